@@ -1,0 +1,109 @@
+#include "engine/assets/Registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+std::map<std::string, ComponentFactory, std::less<>>& Factories() {
+  static std::map<std::string, ComponentFactory, std::less<>> f;
+  return f;
+}
+AssetResolver& Resolver(AssetKind k) {
+  static AssetResolver r[static_cast<int>(AssetKind::Other) + 1];
+  return r[static_cast<int>(k)];
+}
+struct Dirs {
+  std::string assets, generated;
+  bool set = false;
+};
+Dirs& D() {
+  static Dirs d;
+  return d;
+}
+void InitDirs() {
+  Dirs& d = D();
+  if (d.set) return;
+  d.set = true;
+  std::filesystem::path exeDir = ".";
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n > 0) exeDir = std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path();
+  const char* a = std::getenv("CALMORA_ASSETS");
+  const char* g = std::getenv("CALMORA_GENERATED");
+  d.assets = a ? a : (exeDir / "assets").string();
+  d.generated = g ? g : (exeDir / "generated").string();
+}
+}  // namespace
+
+void RegisterComponentType(std::string_view typeName, ComponentFactory factory) {
+  Factories()[std::string(typeName)] = factory;
+}
+
+std::unique_ptr<Component> CreateComponent(std::string_view typeName) {
+  auto& f = Factories();
+  auto it = f.find(typeName);
+  return it == f.end() ? nullptr : it->second();
+}
+
+std::vector<std::string> RegisteredComponentTypes() {
+  std::vector<std::string> out;
+  for (auto& [k, v] : Factories()) out.push_back(k);
+  return out;
+}
+
+const char* AssetKindPrefix(AssetKind kind) {
+  switch (kind) {
+    case AssetKind::Sprite: return "sprite";
+    case AssetKind::Clip: return "clip";
+    case AssetKind::Material: return "material";
+    case AssetKind::Mesh: return "mesh";
+    case AssetKind::Texture: return "texture";
+    case AssetKind::Font: return "font";
+    case AssetKind::Other: return "asset";
+  }
+  return "asset";
+}
+
+bool ParseAssetRef(std::string_view text, AssetKind& kind, std::string_view& name) {
+  size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view prefix = text.substr(0, colon);
+  for (int k = 0; k <= static_cast<int>(AssetKind::Other); ++k) {
+    if (prefix == AssetKindPrefix(static_cast<AssetKind>(k))) {
+      kind = static_cast<AssetKind>(k);
+      name = text.substr(colon + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void RegisterAssetKind(AssetKind kind, AssetResolver resolver) { Resolver(kind) = std::move(resolver); }
+
+uint32_t ResolveAsset(AssetKind kind, std::string_view name) {
+  if (name.empty()) return 0;
+  AssetResolver& r = Resolver(kind);
+  return r.resolve ? r.resolve(name) : 0;
+}
+
+void PrefetchAsset(AssetKind kind, std::string_view name) {
+  AssetResolver& r = Resolver(kind);
+  if (r.prefetch && !name.empty()) r.prefetch(name);
+}
+
+const std::string& AssetsDir() { InitDirs(); return D().assets; }
+const std::string& GeneratedDir() { InitDirs(); return D().generated; }
+void SetAssetDirs(std::string assets, std::string generated) {
+  Dirs& d = D();
+  d.set = true;
+  d.assets = std::move(assets);
+  d.generated = std::move(generated);
+}
+
+}  // namespace engine

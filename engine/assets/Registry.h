@@ -1,0 +1,53 @@
+// Component registry (type name -> factory) and asset resolution by kind.
+//
+//   // in BubblePop.cpp
+//   ENGINE_REGISTER_COMPONENT(BubblePop);
+//
+// Asset modules register a resolver per kind: render for sprites, materials, meshes and
+// textures, audio for clips. A resolver turns a name into a module id (0 = missing).
+// An optional prefetch runs on the loader thread to read and decode files early; it must
+// be thread-safe.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+using ComponentFactory = std::unique_ptr<Component> (*)();
+
+void RegisterComponentType(std::string_view typeName, ComponentFactory factory);
+std::unique_ptr<Component> CreateComponent(std::string_view typeName);  // nullptr if unknown
+std::vector<std::string> RegisteredComponentTypes();
+
+template <class T>
+struct ComponentRegistrar {
+  explicit ComponentRegistrar(std::string_view name) {
+    RegisterComponentType(name, +[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+  }
+};
+
+#define ENGINE_REGISTER_COMPONENT_NAMED(Type, Name) \
+  static const ::engine::ComponentRegistrar<Type> engineRegistrar_##Name{Type::kTypeName}
+#define ENGINE_REGISTER_COMPONENT(Type) ENGINE_REGISTER_COMPONENT_NAMED(Type, Type)
+
+struct AssetResolver {
+  std::function<uint32_t(std::string_view name)> resolve;   // main thread
+  std::function<void(std::string_view name)> prefetch;      // loader thread, may be empty
+};
+void RegisterAssetKind(AssetKind kind, AssetResolver resolver);
+uint32_t ResolveAsset(AssetKind kind, std::string_view name);  // 0 when missing or no resolver
+void PrefetchAsset(AssetKind kind, std::string_view name);
+bool ParseAssetRef(std::string_view text, AssetKind& kind, std::string_view& name);  // "sprite:x"
+
+// Where files live: CALMORA_ASSETS (source assets) and CALMORA_GENERATED (assetgen
+// output) from the environment, else next to the executable.
+const std::string& AssetsDir();
+const std::string& GeneratedDir();
+void SetAssetDirs(std::string assets, std::string generated);
+
+}  // namespace engine

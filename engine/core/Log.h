@@ -1,0 +1,33 @@
+// Log: levelled log lines to stderr and, when opened, to a file (--log FILE).
+// Lines are written whole under a lock so that loader threads may log too.
+#pragma once
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+void LogWrite(LogLevel level, std::string_view message);
+bool LogOpenFile(const std::string& path);   // false when the file cannot be opened
+void LogSetMinimumLevel(LogLevel level);
+
+// Test hook: the last lines written, newest last (kept for assertions on log text).
+std::string LogRecent(size_t maxLines = 64);
+void LogClearRecent();
+
+// Concatenates its arguments with operator<<.
+template <class... Args>
+std::string Str(const Args&... args) {
+  std::ostringstream out;
+  (out << ... << args);
+  return out.str();
+}
+
+template <class... Args> void LogDebug(const Args&... a) { LogWrite(LogLevel::Debug, Str(a...)); }
+template <class... Args> void LogInfo(const Args&... a) { LogWrite(LogLevel::Info, Str(a...)); }
+template <class... Args> void LogWarning(const Args&... a) { LogWrite(LogLevel::Warning, Str(a...)); }
+template <class... Args> void LogError(const Args&... a) { LogWrite(LogLevel::Error, Str(a...)); }
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Input::BeginFrame() {
+  pointerDown_ = false;
+  pointerUp_ = false;
+  pointerConsumed_ = false;
+  pointerDelta_ = Vec2(0.0f);
+  if (releasePending_) {  // the release of last frame's quick tap
+    releasePending_ = false;
+    pointerPosition_ = releaseAt_;
+    pointerHeld_ = false;
+    pointerUp_ = true;
+  }
+  for (bool& k : keysDown_) k = false;
+  // Ended touches leave; the others become stationary until moved.
+  touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+                 touches_.end());
+  for (Touch& t : touches_) {
+    t.phase = TouchPhase::Stationary;
+    t.deltaPosition = Vec2(0.0f);
+  }
+}
+
+void Input::PointerPress(Vec2 p) {
+  pointerDelta_ += p - pointerPosition_;
+  pointerPosition_ = p;
+  pointerDown_ = true;
+  pointerHeld_ = true;
+}
+
+void Input::PointerMove(Vec2 p) {
+  pointerDelta_ += p - pointerPosition_;
+  pointerPosition_ = p;
+}
+
+void Input::PointerRelease(Vec2 p) {
+  if (pointerDown_) {  // pressed this very frame: keep it held for one frame
+    releasePending_ = true;
+    releaseAt_ = p;
+    return;
+  }
+  pointerPosition_ = p;
+  pointerHeld_ = false;
+  pointerUp_ = true;
+}
+
+void Input::TouchEvent(int fingerId, TouchPhase phase, Vec2 p) {
+  auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == fingerId; });
+  if (phase == TouchPhase::Began) {
+    if (it == touches_.end()) {
+      touches_.push_back(Touch{fingerId, p, Vec2(0.0f), TouchPhase::Began});
+    } else {
+      it->phase = TouchPhase::Began;
+      it->position = p;
+    }
+    if (primaryFinger_ < 0) {
+      primaryFinger_ = fingerId;
+      PointerPress(p);
+    }
+    return;
+  }
+  if (it != touches_.end()) {
+    it->deltaPosition += p - it->position;
+    it->position = p;
+    if (phase == TouchPhase::Moved) {
+      if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+    } else {
+      it->phase = phase;
+    }
+  }
+  if (fingerId == primaryFinger_) {
+    if (phase == TouchPhase::Moved) {
+      PointerMove(p);
+    } else if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) {
+      primaryFinger_ = -1;
+      PointerRelease(p);
+    }
+  }
+}
+
+void Input::KeyPress(Key k) {
+  int i = static_cast<int>(k);
+  if (!keysHeld_[i]) keysDown_[i] = true;
+  keysHeld_[i] = true;
+}
+
+void Input::KeyRelease(Key k) { keysHeld_[static_cast<int>(k)] = false; }
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// Input state for one frame: the primary pointer, touches with finger ids and phases,
+// acceleration in g (device axes: x right, y up, z out of the screen) and keys.
+// Screen coordinates are pixels with the origin at the bottom left.
+// Sources (SDL, scripts, tests) feed it through InputSource before each frame.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+enum class Key { Back, Escape, Space, Enter, Left, Right, Up, Down, Shake, Count };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position{0.0f};
+  Vec2 deltaPosition{0.0f};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  // Primary pointer (left mouse button or first touch). Button index 0 only.
+  bool GetMouseButtonDown(int button = 0) const { return button == 0 && pointerDown_; }
+  bool GetMouseButton(int button = 0) const { return button == 0 && pointerHeld_; }
+  bool GetMouseButtonUp(int button = 0) const { return button == 0 && pointerUp_; }
+  Vec2 mousePosition() const { return pointerPosition_; }
+  Vec2 pointerDelta() const { return pointerDelta_; }
+
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+  const std::vector<Touch>& touches() const { return touches_; }
+
+  Vec3 acceleration() const { return acceleration_; }
+  bool GetKeyDown(Key k) const { return keysDown_[static_cast<int>(k)]; }
+  bool GetKey(Key k) const { return keysHeld_[static_cast<int>(k)]; }
+  bool backKeyDown() const { return GetKeyDown(Key::Back) || GetKeyDown(Key::Escape); }
+
+  // Answered by the UI event system: is the pointer (-1 = mouse) or finger over a UI element?
+  bool IsPointerOverUI(int pointerId = -1) const { return overUi_ ? overUi_(pointerId) : false; }
+  void SetPointerOverUIQuery(std::function<bool(int)> query) { overUi_ = std::move(query); }
+
+  // --- fed by input sources ---
+  void BeginFrame();  // clears the per-frame edges, keeps held state
+  void PointerPress(Vec2 p);
+  void PointerMove(Vec2 p);
+  void PointerRelease(Vec2 p);
+  void TouchEvent(int fingerId, TouchPhase phase, Vec2 p);  // touches also drive the pointer when first
+  void SetAcceleration(Vec3 g) { acceleration_ = g; }
+  void KeyPress(Key k);
+  void KeyRelease(Key k);
+  // Consumes the pointer's edges for this frame (a tap that the UI took).
+  void ConsumePointer() { pointerConsumed_ = true; }
+  bool pointerConsumed() const { return pointerConsumed_; }
+
+ private:
+  bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false, pointerConsumed_ = false;
+  bool releasePending_ = false;  // a press and release in the same frame: release next frame
+  Vec2 pointerPosition_{0.0f}, pointerDelta_{0.0f}, releaseAt_{0.0f};
+  int primaryFinger_ = -1;
+  std::vector<Touch> touches_;
+  Vec3 acceleration_{0.0f, 0.0f, -1.0f};  // lying flat, screen up
+  bool keysDown_[static_cast<int>(Key::Count)] = {};
+  bool keysHeld_[static_cast<int>(Key::Count)] = {};
+  std::function<bool(int)> overUi_;
+};
+
+// Something that feeds Input once per frame (SDL events, a script, a test).
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  virtual void Poll(Input& input, float realDt) = 0;
+  virtual bool quitRequested() const { return false; }
+};
+
+}  // namespace engine
