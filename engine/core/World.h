@@ -63,6 +63,11 @@ class EngineSystem {
   virtual void Draw() {}
   virtual void BeforeSceneChange() {}   // old scenes are about to be destroyed
   virtual void AfterSceneChange() {}    // the new scene is created, before scene-loaded
+  // Automation hooks (engine/app's script runner and dump).
+  virtual bool CaptureScreenshot(const std::string& /*pngPath*/) { return false; }
+  // Screen rectangle [x, y, w, h] in pixels (origin bottom left) of a UI rectangle or of
+  // an object's projected bounds; false when this system does not know the object.
+  virtual bool ScreenRectOf(const GameObject& /*obj*/, Vec4& /*rect*/) const { return false; }
 };
 
 class World {
@@ -84,6 +89,9 @@ class World {
   Random& random() { return random_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
+  // Application quit: the app loop ends after the current frame.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   // --- objects ---
   // Creates an object in the active scene (or under parent), active, with Awake / OnEnable
@@ -215,6 +223,7 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<Component*> updateList_;  // enabled components of active objects; nulls compacted
   bool updateListHasGaps_ = false;
+  bool quitRequested_ = false;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
