@@ -89,6 +89,11 @@ class World {
   Random& random() { return random_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
+  // The main camera's ray through a screen point (pixels, origin bottom left). Drawing
+  // installs the provider; physics ray casts and pointer events on colliders use it.
+  using ScreenRayFn = std::function<bool(Vec2 screenPoint, Ray& ray)>;
+  void SetScreenRayProvider(ScreenRayFn fn) { screenRay_ = std::move(fn); }
+  bool ScreenPointToRay(Vec2 screenPoint, Ray& ray) const { return screenRay_ && screenRay_(screenPoint, ray); }
   // Application quit: the app loop ends after the current frame.
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -224,6 +229,7 @@ class World {
   std::vector<Component*> updateList_;  // enabled components of active objects; nulls compacted
   bool updateListHasGaps_ = false;
   bool quitRequested_ = false;
+  ScreenRayFn screenRay_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;

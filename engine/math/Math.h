@@ -39,4 +39,11 @@ Color ColorRGBA8(int r, int g, int b, int a = 255);
 Color HSVToRGB(float h, float s, float v);           // all 0..1
 void RGBToHSV(const Color& c, float& h, float& s, float& v);
 
+// A half line: origin and unit direction.
+struct Ray {
+  Vec3 origin{0.0f};
+  Vec3 direction{0.0f, 0.0f, 1.0f};
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 }  // namespace engine
