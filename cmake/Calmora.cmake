@@ -7,6 +7,11 @@ if(CALMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The sanitizer build (clang) also builds the fuzz targets; its code is instrumented
+# for the fuzzer's coverage so a short run still explores.
+if(CALMORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # A module library of ours: warnings as errors, the source root on the include path.
 function(calmora_library name)
@@ -32,6 +37,39 @@ function(calmora_test name)
   calmora_link_modules(${name} ${T_LIBS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+    TIMEOUT 300)
+endfunction()
+
+# A Google Benchmark program (built when CALMORA_BENCH is on; never part of ctest).
+function(calmora_bench name)
+  if(NOT CALMORA_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_compile_options(${name} PRIVATE ${CALMORA_WARNINGS})
+  calmora_link_modules(${name} ${B_LIBS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark)
+endfunction()
+
+# A libFuzzer target (asan preset, clang). It is also registered with ctest to run a
+# short fixed number of inputs over its seed corpus (CORPUS folder).
+function(calmora_fuzz name)
+  if(NOT CALMORA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE ${CALMORA_WARNINGS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  calmora_link_modules(${name} ${F_LIBS})
+  add_test(NAME ${name}
+    COMMAND ${name} -runs=${F_RUNS} -max_total_time=60 -rss_limit_mb=2048 ${F_CORPUS})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
     TIMEOUT 300)
