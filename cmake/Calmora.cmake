@@ -24,7 +24,8 @@ endfunction()
 # components are linked whole into programs.
 function(calmora_link_modules target)
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_link_libraries(${target} PRIVATE ${lib})
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive")
   endforeach()
 endfunction()
 

@@ -1,0 +1,313 @@
+#include "engine/app/App.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace engine {
+
+// ------------------------------------------------------------------ command line
+
+std::string DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/calmora";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/calmora";
+  return "calmora-data";
+}
+
+std::string UsageText() {
+  return "usage: calmora [options]\n"
+         "  --data-dir DIR      where settings and logs are kept (default $XDG_DATA_HOME/calmora)\n"
+         "  --screen WxH        logical screen size in pixels (default 1080x1920)\n"
+         "  --seed N            seed for randomness (default: from the clock)\n"
+         "  --log FILE          also write the log to FILE\n"
+         "  --ads ok|fail|never how simulated ad loads end (default ok)\n"
+         "  --headless          no window: offscreen drawing, no sound device\n"
+         "  --script FILE       run an automation script and exit when it ends\n"
+         "  --print-settings    print every stored setting as key=value and exit\n"
+         "  --help              show this text\n";
+}
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
+  const char* end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, out);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+bool ParseScreen(std::string_view s, int& w, int& h) {
+  size_t x = s.find('x');
+  if (x == std::string_view::npos) return false;
+  return ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) && w >= 16 && h >= 16 && w <= 16384 &&
+         h <= 16384;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::string& error) {
+  out = AppOptions{};
+  out.config.dataDir = DefaultDataDir();
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string_view& v) {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--headless") {
+      out.config.headless = true;
+    } else if (a == "--print-settings") {
+      out.printSettings = true;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--data-dir needs a folder", false;
+      out.config.dataDir = std::string(v);
+    } else if (a == "--screen") {
+      if (!value(v)) return false;
+      if (!ParseScreen(v, out.config.screenWidth, out.config.screenHeight))
+        return error = "--screen expects WxH, e.g. 1080x1920, got '" + std::string(v) + "'", false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, out.config.seed)) return error = "--seed expects a whole number, got '" + std::string(v) + "'", false;
+    } else if (a == "--log") {
+      if (!value(v)) return false;
+      out.config.logFile = std::string(v);
+    } else if (a == "--ads") {
+      if (!value(v)) return false;
+      if (v != "ok" && v != "fail" && v != "never")
+        return error = "--ads expects ok, fail or never, got '" + std::string(v) + "'", false;
+      out.config.adsMode = std::string(v);
+    } else if (a == "--script") {
+      if (!value(v)) return false;
+      out.scriptPath = std::string(v);
+    } else {
+      error = "unknown option '" + std::string(a) + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ scripted input
+
+void ScriptedInput::Poll(Input& input, float) {
+  for (const Event& e : events_) {
+    switch (e.kind) {
+      case Kind::Press: input.PointerPress(e.p); last_ = e.p; break;
+      case Kind::Move: input.PointerMove(e.p); last_ = e.p; break;
+      case Kind::Release: input.PointerRelease(e.p); last_ = e.p; break;
+      case Kind::Touch: input.TouchEvent(e.id, e.phase, e.p); break;
+      case Kind::KeyDown: input.KeyPress(static_cast<Key>(e.id)); break;
+      case Kind::KeyUp: input.KeyRelease(static_cast<Key>(e.id)); break;
+      case Kind::Tilt: input.SetAcceleration(e.g); break;
+    }
+  }
+  events_.clear();
+}
+
+namespace {
+PlatformInputFactory& PlatformFactory() {
+  static PlatformInputFactory f = nullptr;
+  return f;
+}
+}  // namespace
+
+void SetPlatformInputFactory(PlatformInputFactory f) { PlatformFactory() = f; }
+
+// ------------------------------------------------------------------ app
+
+App::App(AppConfig config) : config_(std::move(config)) { World::SetCurrent(&world_); }
+
+App::~App() {
+  world_.DestroyAll();
+  for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) {
+    world_.RemoveSystem(it->get());
+    it->reset();
+  }
+  if (World::Current() == &world_) World::SetCurrent(nullptr);
+}
+
+bool App::Init() {
+  if (initialised_) return true;
+  initialised_ = true;
+  if (!config_.logFile.empty() && !LogOpenFile(config_.logFile))
+    LogWarning("Cannot open the log file ", config_.logFile, "; logging to stderr only");
+  world_.screen().width = config_.screenWidth;
+  world_.screen().height = config_.screenHeight;
+  uint64_t seed = config_.seed;
+  if (seed == 0) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+  world_.random().Seed(seed);
+  LogInfo("Random seed: ", seed);
+
+  SettingsStore& store = SettingsStore::Shared();
+  store.Close();
+  if (config_.dataDir.empty()) store.OpenInMemory();
+  else store.Open(config_.dataDir);
+
+  for (const SystemFactoryEntry& e : RegisteredSystemFactories()) {
+    std::unique_ptr<EngineSystem> s = e.factory(world_, config_);
+    if (!s) {
+      LogWarning("System '", e.name, "' is not available here");
+      continue;
+    }
+    world_.AddSystem(s.get());
+    systems_.push_back(std::move(s));
+  }
+  if (!config_.nullDevices && !config_.headless && PlatformFactory()) platform_ = PlatformFactory()();
+
+  SceneManager& scenes = world_.scenes();
+  scenes.LoadBuildList();
+  if (scenes.buildList().empty()) {
+    LogError("No scenes in the build list; nothing to show");
+    return false;
+  }
+  if (!scenes.LoadScene(0)) return false;
+  Frame(0.0f);  // activates the first scene so callers see it at once
+  return world_.scenes().activeScene().IsValid();
+}
+
+void App::Frame(float dt) {
+  Input& input = world_.input();
+  input.BeginFrame();
+  if (platform_) platform_->Poll(input, dt);
+  scripted_.Poll(input, dt);
+  world_.Frame(dt);
+}
+
+void App::Frames(int n, float dt) {
+  for (int i = 0; i < n && !world_.quitRequested(); ++i) Frame(dt);
+}
+
+int App::Run() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kFrameBudget = std::chrono::microseconds(16667);
+  auto last = Clock::now();
+  while (!world_.quitRequested() && !(platform_ && platform_->quitRequested())) {
+    auto start = Clock::now();
+    float dt = std::chrono::duration<float>(start - last).count();
+    last = start;
+    Frame(dt);
+    // Presenting waits for the display where vsync is on; otherwise keep to 60 frames.
+    auto spent = Clock::now() - start;
+    if (spent < kFrameBudget - std::chrono::milliseconds(1)) std::this_thread::sleep_for(kFrameBudget - spent);
+  }
+  world_.CallApplicationQuit();
+  return 0;
+}
+
+bool App::TapPoint(Vec2 p) {
+  scripted_.Press(p);
+  Frame(kScriptFrame);
+  scripted_.Release(p);
+  Frame(kScriptFrame);
+  return true;
+}
+
+bool App::ResolvePath(const std::string& path, Vec2& centre, std::string& why) {
+  GameObject* obj = world_.FindIncludingInactive(path);
+  if (!obj) return why = "no object '" + path + "'", false;
+  if (!obj->activeInHierarchy()) return why = "object '" + path + "' is inactive", false;
+  for (EngineSystem* s : world_.systems()) {
+    Vec4 r;
+    if (s->ScreenRectOf(*obj, r)) {
+      centre = Vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+      return true;
+    }
+  }
+  return why = "object '" + path + "' has no rectangle or bounds on screen", false;
+}
+
+static int FramesFor(float seconds) { return static_cast<int>(std::lround(seconds / App::kScriptFrame)); }
+
+bool App::RunCommand(const Script& script, const ScriptCommand& c) {
+  using Op = ScriptCommand::Op;
+  auto fail = [&](const std::string& why) {
+    LogError(script.file, ":", c.line, ": ", why);
+    return false;
+  };
+  switch (c.op) {
+    case Op::Wait: Frames(FramesFor(c.seconds)); return true;
+    case Op::Frames: Frames(c.count); return true;
+    case Op::Tap: return TapPoint(c.a);
+    case Op::TapPath: {
+      Vec2 p;
+      std::string why;
+      if (!ResolvePath(c.text, p, why)) return fail(why);
+      return TapPoint(p);
+    }
+    case Op::Down: scripted_.Press(c.a); Frame(kScriptFrame); return true;
+    case Op::Move: scripted_.Move(c.a); Frame(kScriptFrame); return true;
+    case Op::Up: scripted_.Release(scripted_.lastPointer()); Frame(kScriptFrame); return true;
+    case Op::Drag: {
+      scripted_.Press(c.a);
+      Frame(kScriptFrame);
+      int steps = std::max(1, FramesFor(c.seconds));
+      for (int i = 1; i <= steps; ++i) {
+        scripted_.Move(c.a + (c.b - c.a) * (static_cast<float>(i) / static_cast<float>(steps)));
+        Frame(kScriptFrame);
+      }
+      scripted_.Release(c.b);
+      Frame(kScriptFrame);
+      return true;
+    }
+    case Op::Touch: {
+      static constexpr TouchPhase kPhases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended};
+      scripted_.Touch(c.count, kPhases[c.phase], c.a);
+      Frame(kScriptFrame);
+      return true;
+    }
+    case Op::Tilt: scripted_.Tilt(c.tilt); return true;
+    case Op::Back:
+      scripted_.KeyDown(Key::Back);
+      Frame(kScriptFrame);
+      scripted_.KeyUp(Key::Back);
+      Frame(kScriptFrame);
+      return true;
+    case Op::Screenshot: {
+      std::error_code ec;
+      auto parent = std::filesystem::path(c.text).parent_path();
+      if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+      for (EngineSystem* s : world_.systems())
+        if (s->CaptureScreenshot(c.text)) {
+          LogInfo("Screenshot: ", c.text);
+          return true;
+        }
+      return fail("screenshot " + c.text + ": nothing here can draw a screenshot");
+    }
+    case Op::Dump: {
+      std::error_code ec;
+      auto parent = std::filesystem::path(c.text).parent_path();
+      if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+      return WriteDump(world_, c.text) || fail("dump " + c.text + " failed");
+    }
+  }
+  return fail("unknown command");
+}
+
+int App::RunScript(const Script& script) {
+  for (const ScriptCommand& c : script.commands) {
+    if (world_.quitRequested()) {
+      LogInfo(script.file, ":", c.line, ": the app quit; the script ends here");
+      break;
+    }
+    if (!RunCommand(script, c)) return 1;
+  }
+  world_.CallApplicationQuit();
+  return 0;
+}
+
+}  // namespace engine
