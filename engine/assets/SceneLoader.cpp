@@ -488,6 +488,11 @@ std::vector<GameObject*> BuildScene(World& world, const SceneData& data, int sce
         }
       }
     }
+    // Templates get their fields before any instance copies them.
+    for (auto& [c, j] : ctx.fieldWork) ReadFields(ctx, c, *j);
+    for (auto& [g, j] : ctx.overrideWork) ApplyOverrides(ctx, g, *j);
+    ctx.fieldWork.clear();
+    ctx.overrideWork.clear();
   }
   if (auto objs = data.root.find("objects"); objs != data.root.end() && objs->is_array()) {
     for (const json& o : *objs) BuildEntry(ctx, o, nullptr, sceneHandle, &ctx.roots);

@@ -1,0 +1,184 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/app/App.h"
+#include "engine/assets/Registry.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Log.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(ScriptParser, AcceptsEveryCommandShape) {
+  const char* text =
+      "# a comment\n"
+      "wait 0.5\nframes 3\ntap 10 20\ntap @Overlay/UI_Btns/backBtn\ndown 1 2\nmove 3 4\nup\n"
+      "drag 0 0 100 50 0.25   # trailing comment\n"
+      "touch 2 began 5 6\ntouch 2 moved 7 8\ntouch 2 ended 7 8\ntilt 0.5 -0.2 -0.84\nback\n"
+      "screenshot out/a.png\ndump out/a.json\n\n";
+  Script s;
+  std::string error;
+  ASSERT_TRUE(ParseScript(text, "t.script", s, error)) << error;
+  using Op = ScriptCommand::Op;
+  std::vector<Op> ops;
+  for (auto& c : s.commands) ops.push_back(c.op);
+  EXPECT_EQ(ops, (std::vector<Op>{Op::Wait, Op::Frames, Op::Tap, Op::TapPath, Op::Down, Op::Move, Op::Up, Op::Drag,
+                                  Op::Touch, Op::Touch, Op::Touch, Op::Tilt, Op::Back, Op::Screenshot, Op::Dump}));
+  EXPECT_EQ(s.commands[3].text, "Overlay/UI_Btns/backBtn");
+  EXPECT_EQ(s.commands[7].b, Vec2(100, 50));
+  EXPECT_FLOAT_EQ(s.commands[7].seconds, 0.25f);
+  EXPECT_EQ(s.commands[10].phase, 2);
+  EXPECT_EQ(s.commands[11].tilt, Vec3(0.5f, -0.2f, -0.84f));
+  EXPECT_EQ(s.commands[2].line, 4);
+}
+
+TEST(ScriptParser, BadLinesNameFileLineAndWhatWasExpected) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"wait\n", "s:1: expected wait SECONDS"},
+      {"frames 2\nframes -1\n", "s:2: expected frames N"},
+      {"tap 10\n", "s:1: expected tap X Y or tap @Path"},
+      {"tap @\n", "s:1: expected tap X Y or tap @Path"},
+      {"drag 1 2 3 4\n", "s:1: expected drag X1 Y1 X2 Y2 SECONDS"},
+      {"touch 1 hover 2 3\n", "s:1: expected touch ID began|moved|ended X Y"},
+      {"tilt nan 0 0\n", "s:1: expected tilt AX AY AZ"},
+      {"screenshot shot.jpg\n", "s:1: expected screenshot FILE.png"},
+      {"up now\n", "s:1: expected up"},
+      {"\n\njump 3\n", "s:3: expected a command"},
+      {"wait 1e999\n", "s:1: expected wait SECONDS"},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.text, "s", s, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << "for '" << c.text << "' got: " << error;
+  }
+}
+
+TEST(CommandLine, OptionsAndErrors) {
+  AppOptions o;
+  std::string error;
+  const char* ok[] = {"calmora", "--data-dir", "/tmp/x", "--screen", "720x1280", "--seed", "9", "--log", "l.txt",
+                      "--ads", "fail", "--headless", "--script", "s.txt"};
+  ASSERT_TRUE(ParseCommandLine(14, ok, o, error)) << error;
+  EXPECT_EQ(o.config.dataDir, "/tmp/x");
+  EXPECT_EQ(o.config.screenWidth, 720);
+  EXPECT_EQ(o.config.screenHeight, 1280);
+  EXPECT_EQ(o.config.seed, 9u);
+  EXPECT_EQ(o.config.adsMode, "fail");
+  EXPECT_TRUE(o.config.headless);
+  EXPECT_EQ(o.scriptPath, "s.txt");
+  for (std::vector<const char*> bad : {std::vector<const char*>{"calmora", "--screen", "1080"},
+                                       {"calmora", "--screen", "0x0"},
+                                       {"calmora", "--seed", "-3"},
+                                       {"calmora", "--ads", "maybe"},
+                                       {"calmora", "--data-dir"},
+                                       {"calmora", "--frobnicate"}}) {
+    EXPECT_FALSE(ParseCommandLine(static_cast<int>(bad.size()), bad.data(), o, error)) << bad[1];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+class AppRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("calmora-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "scenes");
+    std::ofstream(dir_ / "scenes" / "build.json") << R"({"scenes": ["Main_SelectionScreen", "Other"]})";
+    std::ofstream(dir_ / "scenes" / "Main_SelectionScreen.json")
+        << R"({"objects": [{"name": "Overlay", "children": [{"name": "Hidden", "active": false}]}]})";
+    std::ofstream(dir_ / "scenes" / "Other.json") << R"({"objects": [{"name": "Else"}]})";
+    SetAssetDirs(dir_.string(), (dir_ / "generated").string());
+    config_.nullDevices = true;
+    config_.dataDir = (dir_ / "data").string();
+    config_.seed = 1;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+  AppConfig config_;
+};
+
+TEST_F(AppRun, ScriptDrivesFramesAndDumpsTheTree) {
+  App app(config_);
+  ASSERT_TRUE(app.Init());
+  Script s;
+  std::string error;
+  std::string dump = (dir_ / "out" / "tree.json").string();
+  ASSERT_TRUE(ParseScript("wait 1\nframes 5\ndown 10 10\nmove 20 20\nup\ndump " + dump + "\n", "t", s, error));
+  uint64_t before = app.world().time().frameCount;
+  EXPECT_EQ(app.RunScript(s), 0);
+  EXPECT_EQ(app.world().time().frameCount - before, 60u + 5u + 3u);
+  std::ifstream in(dump);
+  auto j = nlohmann::json::parse(in);
+  EXPECT_EQ(j["scene"], "Main_SelectionScreen");
+  EXPECT_EQ(j["buildIndex"], 0);
+  EXPECT_EQ(j["timeScale"], 1.0);
+  ASSERT_EQ(j["objects"].size(), 2u);
+  EXPECT_EQ(j["objects"][1]["path"], "Overlay/Hidden");
+  EXPECT_EQ(j["objects"][1]["active"], false);
+  EXPECT_EQ(j["objects"][0]["tag"], "Untagged");
+  EXPECT_TRUE(j["objects"][0]["components"].is_array());
+}
+
+TEST_F(AppRun, FailingCommandsStopTheScriptWithAnError) {
+  App app(config_);
+  ASSERT_TRUE(app.Init());
+  struct Case {
+    const char* script;
+    const char* log;
+  } cases[] = {
+      {"tap @Nowhere\nframes 100\n", "t:1: no object 'Nowhere'"},
+      {"tap @Overlay/Hidden\n", "t:1: object 'Overlay/Hidden' is inactive"},
+      {"tap @Overlay\n", "t:1: object 'Overlay' has no rectangle"},
+      {"screenshot x.png\n", "t:1: screenshot x.png: nothing here can draw"},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(ParseScript(c.script, "t", s, error));
+    LogClearRecent();
+    uint64_t before = app.world().time().frameCount;
+    EXPECT_EQ(app.RunScript(s), 1) << c.script;
+    EXPECT_NE(LogRecent().find(c.log), std::string::npos) << LogRecent();
+    EXPECT_EQ(app.world().time().frameCount, before) << "the script went on after a failed command";
+  }
+}
+
+struct Probe : Component {
+  ENGINE_COMPONENT(Probe)
+ public:
+  int downs = 0, ups = 0, backs = 0;
+  Vec2 at{0.0f};
+  void Update() override {
+    auto& in = world().input();
+    if (in.GetMouseButtonDown()) ++downs, at = in.mousePosition();
+    if (in.GetMouseButtonUp()) ++ups;
+    if (in.backKeyDown()) ++backs;
+  }
+};
+
+TEST_F(AppRun, TapAndBackReachTheInput) {
+  App app(config_);
+  ASSERT_TRUE(app.Init());
+  auto* p = app.world().CreateObject("Probe")->AddComponent<Probe>();
+  app.Frame(App::kScriptFrame);
+  Script s;
+  std::string error;
+  ASSERT_TRUE(ParseScript("tap 100 200\nback\ntilt 0.5 -0.2 -0.84\nframes 1\n", "t", s, error));
+  EXPECT_EQ(app.RunScript(s), 0);
+  EXPECT_EQ(p->downs, 1);
+  EXPECT_EQ(p->ups, 1);
+  EXPECT_EQ(p->at, Vec2(100, 200));
+  EXPECT_EQ(p->backs, 1);
+  EXPECT_EQ(app.world().input().acceleration(), Vec3(0.5f, -0.2f, -0.84f));
+}
+
+}  // namespace
