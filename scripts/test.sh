@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the default (gcc, optimised) and the asan (clang,
+# ASan + UBSan, with the fuzz targets) presets, and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs="$(nproc)"
+for preset in default asan; do
+  echo "== $preset: configure and build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset: tests"
+  ctest --preset "$preset" -j "$jobs"
+done
+echo "All tests passed in both presets."
