@@ -69,8 +69,11 @@ function(calmora_fuzz name)
   target_compile_options(${name} PRIVATE ${CALMORA_WARNINGS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   calmora_link_modules(${name} ${F_LIBS})
+  # New inputs go to a folder in the build tree; the seed corpus stays untouched.
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${work})
   add_test(NAME ${name}
-    COMMAND ${name} -runs=${F_RUNS} -max_total_time=60 -rss_limit_mb=2048 ${F_CORPUS})
+    COMMAND ${name} -runs=${F_RUNS} -max_total_time=60 -rss_limit_mb=2048 ${work} ${F_CORPUS})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
     TIMEOUT 300)
