@@ -119,15 +119,6 @@ void ScriptedInput::Poll(Input& input, float) {
   events_.clear();
 }
 
-namespace {
-PlatformInputFactory& PlatformFactory() {
-  static PlatformInputFactory f = nullptr;
-  return f;
-}
-}  // namespace
-
-void SetPlatformInputFactory(PlatformInputFactory f) { PlatformFactory() = f; }
-
 // ------------------------------------------------------------------ app
 
 App::App(AppConfig config) : config_(std::move(config)) { World::SetCurrent(&world_); }
@@ -167,7 +158,7 @@ bool App::Init() {
     world_.AddSystem(s.get());
     systems_.push_back(std::move(s));
   }
-  if (!config_.nullDevices && !config_.headless && PlatformFactory()) platform_ = PlatformFactory()();
+  if (!config_.nullDevices && !config_.headless && GetPlatformInputFactory()) platform_ = GetPlatformInputFactory()();
 
   SceneManager& scenes = world_.scenes();
   scenes.LoadBuildList();

@@ -61,10 +61,6 @@ class ScriptedInput final : public InputSource {
   Vec2 last_{0.0f};
 };
 
-// The platform input (SDL): created by engine/input's SDL source when linked.
-using PlatformInputFactory = std::unique_ptr<InputSource> (*)();
-void SetPlatformInputFactory(PlatformInputFactory f);
-
 class App {
  public:
   explicit App(AppConfig config);

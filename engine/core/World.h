@@ -50,6 +50,11 @@ struct Screen {
   int height = 1920;
   float dpi = 420.0f;
   int sleepTimeout = -2;  // -1 never sleep, -2 system setting
+  // Window pixels -> logical pixels: logical = (window - windowOffset) / windowScale,
+  // with the window's y already flipped to point up. Drawing sets it when it fits the
+  // logical screen into a window of another size.
+  float windowScale = 1.0f;
+  Vec2 windowOffset{0.0f};
 };
 
 // Engine services that plug into the frame loop. Lower order() runs first in each step.

@@ -91,4 +91,14 @@ void Input::KeyPress(Key k) {
 
 void Input::KeyRelease(Key k) { keysHeld_[static_cast<int>(k)] = false; }
 
+namespace {
+PlatformInputFactory& Platform() {
+  static PlatformInputFactory f = nullptr;
+  return f;
+}
+}  // namespace
+
+void SetPlatformInputFactory(PlatformInputFactory f) { Platform() = f; }
+PlatformInputFactory GetPlatformInputFactory() { return Platform(); }
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 // Sources (SDL, scripts, tests) feed it through InputSource before each frame.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,5 +76,11 @@ class InputSource {
   virtual void Poll(Input& input, float realDt) = 0;
   virtual bool quitRequested() const { return false; }
 };
+
+// The platform's input source (engine/input/SdlInput.cpp registers the SDL one when it
+// is linked); the app creates it for window runs.
+using PlatformInputFactory = std::unique_ptr<InputSource> (*)();
+void SetPlatformInputFactory(PlatformInputFactory f);
+PlatformInputFactory GetPlatformInputFactory();
 
 }  // namespace engine
