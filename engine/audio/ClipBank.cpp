@@ -1,0 +1,131 @@
+#include "engine/audio/ClipBank.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets/Registry.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Scene files say "clip:NAME"; the scene loader resolves on the main thread and may
+// prefetch on its worker.
+const bool kRegistered = [] {
+  RegisterAssetKind(AssetKind::Clip,
+                    AssetResolver{[](std::string_view name) { return ClipBank::Instance().Resolve(name); },
+                                  [](std::string_view name) { ClipBank::Instance().Prefetch(name); }});
+  return true;
+}();
+
+}  // namespace
+
+bool IsValidClipName(std::string_view name) {
+  if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+ClipBank& ClipBank::Instance() {
+  (void)kRegistered;
+  static ClipBank bank;
+  return bank;
+}
+
+bool ClipBank::Lookup(std::string_view name, uint32_t& id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return false;
+  id = it->second;
+  return true;
+}
+
+uint32_t ClipBank::Insert(std::string_view name, std::unique_ptr<ClipData> clip) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = byName_.find(name);
+  if (it != byName_.end()) return it->second;  // another thread got there first
+  uint32_t id = 0;
+  if (clip) {
+    clips_.push_back(std::move(clip));
+    id = static_cast<uint32_t>(clips_.size());
+  }
+  byName_.emplace(std::string(name), id);
+  return id;
+}
+
+std::unique_ptr<ClipData> ClipBank::LoadFile(std::string_view name) const {
+  if (!IsValidClipName(name)) {
+    LogWarning("Audio: invalid clip name '", name, "'");
+    return nullptr;
+  }
+  const std::string file = std::string(name) + ".wav";
+  const std::filesystem::path candidates[] = {std::filesystem::path(GeneratedDir()) / "sounds" / file,
+                                              std::filesystem::path(AssetsDir()) / "sounds" / file};
+  for (const auto& path : candidates) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes)) continue;
+    DecodedAudio audio;
+    std::string error;
+    if (!DecodeWav(bytes, audio, error)) {
+      LogWarning("Audio: cannot decode clip '", name, "' (", path.string(), "): ", error);
+      return nullptr;
+    }
+    if (audio.truncated) LogWarning("Audio: clip '", name, "' (", path.string(), ") is truncated; playing what is there");
+    auto clip = std::make_unique<ClipData>();
+    clip->name = std::string(name);
+    clip->sampleRate = audio.sampleRate;
+    clip->channels = audio.channels;
+    clip->frames = audio.frames();
+    clip->loopHint = audio.hasLoop;
+    clip->samples = std::move(audio.samples);
+    return clip;
+  }
+  LogWarning("Audio: clip '", name, "' not found in ", candidates[0].parent_path().string(), " or ",
+             candidates[1].parent_path().string());
+  return nullptr;
+}
+
+uint32_t ClipBank::Resolve(std::string_view name) {
+  uint32_t id = 0;
+  if (Lookup(name, id)) return id;
+  return Insert(name, LoadFile(name));
+}
+
+void ClipBank::Prefetch(std::string_view name) {
+  uint32_t id = 0;
+  if (Lookup(name, id)) return;
+  Insert(name, LoadFile(name));
+}
+
+uint32_t ClipBank::Add(std::string name, DecodedAudio audio) {
+  auto clip = std::make_unique<ClipData>();
+  clip->name = name;
+  clip->sampleRate = audio.sampleRate;
+  clip->channels = audio.channels;
+  clip->frames = audio.frames();
+  clip->loopHint = audio.hasLoop;
+  clip->samples = std::move(audio.samples);
+  std::lock_guard<std::mutex> lock(mu_);
+  clips_.push_back(std::move(clip));
+  uint32_t id = static_cast<uint32_t>(clips_.size());
+  byName_[std::move(name)] = id;
+  return id;
+}
+
+const ClipData* ClipBank::Find(uint32_t id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return id >= 1 && id <= clips_.size() ? clips_[id - 1].get() : nullptr;
+}
+
+}  // namespace engine
