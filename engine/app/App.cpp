@@ -102,23 +102,6 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::s
   return true;
 }
 
-// ------------------------------------------------------------------ scripted input
-
-void ScriptedInput::Poll(Input& input, float) {
-  for (const Event& e : events_) {
-    switch (e.kind) {
-      case Kind::Press: input.PointerPress(e.p); last_ = e.p; break;
-      case Kind::Move: input.PointerMove(e.p); last_ = e.p; break;
-      case Kind::Release: input.PointerRelease(e.p); last_ = e.p; break;
-      case Kind::Touch: input.TouchEvent(e.id, e.phase, e.p); break;
-      case Kind::KeyDown: input.KeyPress(static_cast<Key>(e.id)); break;
-      case Kind::KeyUp: input.KeyRelease(static_cast<Key>(e.id)); break;
-      case Kind::Tilt: input.SetAcceleration(e.g); break;
-    }
-  }
-  events_.clear();
-}
-
 // ------------------------------------------------------------------ app
 
 App::App(AppConfig config) : config_(std::move(config)) { World::SetCurrent(&world_); }

@@ -34,33 +34,6 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::s
 std::string UsageText();
 std::string DefaultDataDir();
 
-// Input the script runner and tests feed: events queue up and are applied at the start
-// of the next frame, in order.
-class ScriptedInput final : public InputSource {
- public:
-  void Press(Vec2 p) { events_.push_back({Kind::Press, p, 0, TouchPhase::Began, {}}); }
-  void Move(Vec2 p) { events_.push_back({Kind::Move, p, 0, TouchPhase::Began, {}}); }
-  void Release(Vec2 p) { events_.push_back({Kind::Release, p, 0, TouchPhase::Began, {}}); }
-  void Touch(int finger, TouchPhase phase, Vec2 p) { events_.push_back({Kind::Touch, p, finger, phase, {}}); }
-  void KeyDown(Key k) { events_.push_back({Kind::KeyDown, {}, static_cast<int>(k), TouchPhase::Began, {}}); }
-  void KeyUp(Key k) { events_.push_back({Kind::KeyUp, {}, static_cast<int>(k), TouchPhase::Began, {}}); }
-  void Tilt(Vec3 g) { events_.push_back({Kind::Tilt, {}, 0, TouchPhase::Began, g}); }
-  Vec2 lastPointer() const { return last_; }
-  void Poll(Input& input, float realDt) override;
-
- private:
-  enum class Kind { Press, Move, Release, Touch, KeyDown, KeyUp, Tilt };
-  struct Event {
-    Kind kind;
-    Vec2 p;
-    int id;
-    TouchPhase phase;
-    Vec3 g;
-  };
-  std::vector<Event> events_;
-  Vec2 last_{0.0f};
-};
-
 class App {
  public:
   explicit App(AppConfig config);

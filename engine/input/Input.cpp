@@ -101,4 +101,21 @@ PlatformInputFactory& Platform() {
 void SetPlatformInputFactory(PlatformInputFactory f) { Platform() = f; }
 PlatformInputFactory GetPlatformInputFactory() { return Platform(); }
 
+// Scripted input: queued events applied in order at the start of the next frame.
+
+void ScriptedInput::Poll(Input& input, float) {
+  for (const Event& e : events_) {
+    switch (e.kind) {
+      case Kind::Press: input.PointerPress(e.p); last_ = e.p; break;
+      case Kind::Move: input.PointerMove(e.p); last_ = e.p; break;
+      case Kind::Release: input.PointerRelease(e.p); last_ = e.p; break;
+      case Kind::Touch: input.TouchEvent(e.id, e.phase, e.p); break;
+      case Kind::KeyDown: input.KeyPress(static_cast<Key>(e.id)); break;
+      case Kind::KeyUp: input.KeyRelease(static_cast<Key>(e.id)); break;
+      case Kind::Tilt: input.SetAcceleration(e.g); break;
+    }
+  }
+  events_.clear();
+}
+
 }  // namespace engine
