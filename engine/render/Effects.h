@@ -82,7 +82,9 @@ class ParticleSystem final : public Renderer {
 
  private:
   void EmitOne();
+  float Random01();  // own generator: particles never disturb the game's random sequence
   std::vector<Particle> pool_;
+  uint32_t rng_ = 0x9E3779B9u;
   int alive_ = 0;
   bool playing_ = false;
   float time_ = 0.0f;

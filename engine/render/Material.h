@@ -73,6 +73,7 @@ class Material {
   std::string name;
 
   uint32_t version() const { return version_; }
+  uint32_t assetId = 0;  // id in the material table (0 = not yet registered)
   uint64_t uid() const { return uid_; }  // unique per material object (batch key)
 
   struct Property {
@@ -101,6 +102,9 @@ class Material {
 // Materials known by name (files under ASSETS/materials, or registered at run time).
 uint32_t FindMaterial(std::string_view name);   // 0 + log when missing
 MaterialPtr MaterialById(uint32_t id);
-uint32_t RegisterMaterial(MaterialPtr m);
+uint32_t RegisterMaterial(MaterialPtr m);   // named: kept for the run
+// The table id of a run-time material (registered weakly on first use) so that scene
+// copies of a renderer keep pointing at it; 0 for nullptr.
+uint32_t MaterialIdOf(const MaterialPtr& m);
 
 }  // namespace engine

@@ -40,6 +40,7 @@ SpritePtr CreateSprite(TexturePtr texture, Vec4 rect = Vec4(0.0f), Vec2 pivot = 
                        float pixelsPerUnit = 100.0f, std::string name = {});
 uint32_t RegisterSprite(SpritePtr sprite);     // id for SpriteAsset fields
 uint32_t FindSprite(std::string_view name);    // registered or generated; 0 + log when missing
+uint32_t FindSpriteIfLoaded(std::string_view name);  // 0 when not loaded; never loads or logs
 const Sprite* SpriteById(uint32_t id);         // nullptr for 0 or unknown
 SpritePtr SpriteSharedById(uint32_t id);
 // Loader-thread safe: decodes a generated sprite ahead of FindSprite.

@@ -1,0 +1,652 @@
+// The GLES 3.0 backend over an SDL2 window (or SDL's offscreen driver with Mesa EGL).
+//
+// Frame: scene passes into the scene target (colour + depth, logical size); with a
+// post-processing profile the scene is bloomed / graded into the final target, else the
+// scene target is the final target; the UI overlay is drawn into the final target; the
+// final target is scaled into the window (aspect kept) and swapped. Screenshots read the
+// final target, so they work while the window shows an older, skipped frame.
+#include <SDL.h>
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/render/Backend.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GpuRelease.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Shaders.h"
+
+namespace engine {
+namespace {
+
+GLuint Compile(GLenum type, const std::string& src) {
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof(log), nullptr, log);
+    LogError("shader compile failed: ", log);
+  }
+  return s;
+}
+
+GLuint Link(const std::string& vs, const std::string& fs) {
+  GLuint p = glCreateProgram();
+  GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof(log), nullptr, log);
+    LogError("shader link failed: ", log);
+  }
+  return p;
+}
+
+struct SceneProgram {
+  GLuint id = 0;
+  GLint viewProj, st, tex, baseColor, emission, smoothness, glow, lightDir, lightColor, ambient, camPos;
+  GLint wavePos, waveTime, waveLimit, waveSpeed;
+};
+
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int w = 0, h = 0;
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  size_t capacity = 0;  // vertices the buffer holds
+  size_t indexCount = 0;
+  size_t offNormal = 0, offUV = 0, offColor = 0;
+  bool hasNormal = false, hasUV = false, hasColor = false;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  TextureFilter filter;
+  TextureWrap wrap;
+};
+
+class GlBackend final : public RenderBackend {
+ public:
+  ~GlBackend() override;
+  bool Init(const AppConfig& config, int width, int height);
+  bool hasGpu() const override { return true; }
+  void Render(const FrameData& frame, RenderStats& stats) override;
+  void Present() override;
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override;
+
+ private:
+  void EnsureTarget(Target& t, int w, int h, bool depth);
+  GLuint Bind(const Texture* tex, RenderStats& stats);
+  GpuMesh& Upload(Mesh& mesh, RenderStats& stats);
+  void DrawPass(const FrameData& f, const CameraPass& pass, RenderStats& stats);
+  void ApplyMaterial(const SceneProgram& p, const Material& m, const FrameData& f, const CameraPass& pass,
+                     const Texture* streamTex, RenderStats& stats);
+  void PostProcess(const FrameData& f, RenderStats& stats);
+  void DrawOverlay(const OverlayBatch& ov, RenderStats& stats);
+  void ReleaseQueued();
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  SceneProgram programs_[7];
+  GLuint overlayProgram_ = 0, brightProgram_ = 0, blurProgram_ = 0, compositeProgram_ = 0;
+  GLuint emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, instanceVbo_ = 0;
+  GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
+  GLuint white_ = 0;
+  Target scene_, post_, bloomA_, bloomB_;
+  const Target* final_ = nullptr;
+  std::vector<GpuMesh> meshes_{GpuMesh{}};  // index = Mesh::gpuHandle
+  std::vector<uint32_t> freeMeshes_;
+  std::unordered_map<uint32_t, GpuTexture> textures_;
+  uint32_t nextTexture_ = 1;
+  std::vector<uint32_t> releaseTextures_, releaseMeshes_;
+};
+
+GlBackend::~GlBackend() {
+  if (context_) {
+    ReleaseQueued();
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    for (GpuMesh& m : meshes_) {
+      if (m.vao) glDeleteVertexArrays(1, &m.vao);
+      if (m.vbo) glDeleteBuffers(1, &m.vbo);
+      if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    }
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GlBackend::Init(const AppConfig& config, int width, int height) {
+  if (config.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    LogError("video could not start: ", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  int ww = width, wh = height;
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (!config.headless) {
+    flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      float k = std::min({1.0f, float(usable.w) * 0.95f / float(width), float(usable.h) * 0.95f / float(height)});
+      ww = std::max(1, int(float(width) * k));
+      wh = std::max(1, int(float(height) * k));
+    }
+  }
+  window_ = SDL_CreateWindow("Calmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+  if (!window_) {
+    LogError("window could not be made: ", SDL_GetError());
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    LogError("OpenGL ES 3.0 context could not be made: ", SDL_GetError());
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(config.headless ? 0 : 1);
+  LogInfo("renderer: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " / ",
+          reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+  static const char* kDefines[7] = {"SHADER_UNLIT", "SHADER_LIT", "SHADER_SPRITE", "SHADER_NEON",
+                                    "SHADER_WATER", "SHADER_LINE", "SHADER_PARTICLE"};
+  std::string head = shaders::kSceneFragmentHead;
+  for (int i = 0; i < 7; ++i) {
+    std::string fs = head + "#define " + kDefines[i] + "\n" + shaders::kSceneFragmentBody;
+    SceneProgram& p = programs_[i];
+    p.id = Link(shaders::kSceneVertex, fs);
+    auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.viewProj = u("uViewProj"); p.st = u("uST"); p.tex = u("uTex"); p.baseColor = u("uBaseColor");
+    p.emission = u("uEmission"); p.smoothness = u("uSmoothness"); p.glow = u("uGlow");
+    p.lightDir = u("uLightDir"); p.lightColor = u("uLightColor"); p.ambient = u("uAmbient"); p.camPos = u("uCamPos");
+    p.wavePos = u("uWavePos"); p.waveTime = u("uWaveTime"); p.waveLimit = u("uWaveLimit"); p.waveSpeed = u("uWaveSpeed");
+  }
+  overlayProgram_ = Link(shaders::kOverlayVertex, shaders::kOverlayFragment);
+  brightProgram_ = Link(shaders::kFullscreenVertex, shaders::kBrightFragment);
+  blurProgram_ = Link(shaders::kFullscreenVertex, shaders::kBlurFragment);
+  compositeProgram_ = Link(shaders::kFullscreenVertex, shaders::kCompositeFragment);
+
+  glGenVertexArrays(1, &emptyVao_);
+  glGenBuffers(1, &instanceVbo_);
+  glGenVertexArrays(1, &streamVao_);
+  glGenBuffers(1, &streamVbo_);
+  glGenBuffers(1, &streamIbo_);
+  glBindVertexArray(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<void*>(offsetof(StreamVertex, position)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<void*>(offsetof(StreamVertex, uv)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex), reinterpret_cast<void*>(offsetof(StreamVertex, color)));
+  glGenVertexArrays(1, &overlayVao_);
+  glGenBuffers(1, &overlayVbo_);
+  glGenBuffers(1, &overlayIbo_);
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
+  glBindVertexArray(0);
+
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  const uint32_t px = 0xffffffffu;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) LogWarning("GL error after start-up: ", err);
+  return true;
+}
+
+void GlBackend::EnsureTarget(Target& t, int w, int h, bool depth) {
+  if (t.fbo && t.w == w && t.h == h) return;
+  if (t.fbo) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+  }
+  t.w = w;
+  t.h = h;
+  glGenTextures(1, &t.color);
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  if (depth) {
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LogError("render target ", w, "x", h, " is incomplete");
+}
+
+void GlBackend::ReleaseQueued() {
+  TakeGpuReleases(releaseTextures_, releaseMeshes_);
+  for (uint32_t h : releaseTextures_) {
+    auto it = textures_.find(h);
+    if (it == textures_.end()) continue;
+    glDeleteTextures(1, &it->second.id);
+    textures_.erase(it);
+  }
+  for (uint32_t h : releaseMeshes_) {
+    if (h == 0 || h >= meshes_.size()) continue;
+    GpuMesh& m = meshes_[h];
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    m = GpuMesh{};
+    freeMeshes_.push_back(h);
+  }
+}
+
+GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
+  if (!ct) return white_;
+  auto* t = const_cast<Texture*>(ct);  // the GPU copy is backend state kept on the texture
+  GpuTexture* g = nullptr;
+  bool full = false;
+  if (t->gpuHandle) {
+    auto it = textures_.find(t->gpuHandle);
+    if (it != textures_.end()) g = &it->second;
+  }
+  if (!g) {
+    uint32_t h = nextTexture_++;
+    GpuTexture nt;
+    glGenTextures(1, &nt.id);
+    nt.filter = t->filter == TextureFilter::Linear ? TextureFilter::Nearest : TextureFilter::Linear;  // force set
+    nt.wrap = t->wrap == TextureWrap::Clamp ? TextureWrap::Repeat : TextureWrap::Clamp;
+    g = &textures_.emplace(h, nt).first->second;
+    t->gpuHandle = h;
+    full = true;
+  }
+  glBindTexture(GL_TEXTURE_2D, g->id);
+  if (g->filter != t->filter) {
+    GLint f = t->filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    g->filter = t->filter;
+  }
+  if (g->wrap != t->wrap) {
+    GLint w = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+    g->wrap = t->wrap;
+  }
+  if (full || t->gpuSizeChanged) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels());
+    stats.textureBytesUploaded += t->byteSize();
+    t->gpuSizeChanged = false;
+    t->ClearDirty();
+  } else if (t->hasDirtyRows()) {
+    int y0 = t->dirtyMin(), rows = t->dirtyMax() - y0 + 1;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, t->width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    t->pixels() + size_t(y0) * size_t(t->width()) * 4);
+    stats.textureBytesUploaded += size_t(rows) * size_t(t->width()) * 4;
+    t->ClearDirty();
+  }
+  return g->id;
+}
+
+GpuMesh& GlBackend::Upload(Mesh& mesh, RenderStats& stats) {
+  if (!mesh.gpuHandle || mesh.gpuHandle >= meshes_.size() || !meshes_[mesh.gpuHandle].vao) {
+    uint32_t h;
+    if (!freeMeshes_.empty()) { h = freeMeshes_.back(); freeMeshes_.pop_back(); }
+    else { h = uint32_t(meshes_.size()); meshes_.emplace_back(); }
+    GpuMesh& g = meshes_[h];
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    mesh.gpuHandle = h;
+    // New GPU copy: everything goes up.
+    mesh.SetIndices(std::vector<uint32_t>(mesh.indices()));
+    mesh.EditVertices();
+  }
+  GpuMesh& g = meshes_[mesh.gpuHandle];
+  size_t n = mesh.vertexCount();
+  bool hasN = mesh.normals().size() == n, hasUV = mesh.uv().size() == n, hasC = mesh.colors().size() == n;
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  if (mesh.layoutDirty() || n != g.capacity || hasN != g.hasNormal || hasUV != g.hasUV || hasC != g.hasColor) {
+    g.capacity = n;
+    g.hasNormal = hasN; g.hasUV = hasUV; g.hasColor = hasC;
+    g.offNormal = n * sizeof(Vec3);
+    g.offUV = g.offNormal + (hasN ? n * sizeof(Vec3) : 0);
+    g.offColor = g.offUV + (hasUV ? n * sizeof(Vec2) : 0);
+    size_t total = g.offColor + (hasC ? n * sizeof(Color) : 0);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(n * sizeof(Vec3)), mesh.vertices().data());
+    if (hasN) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offNormal), GLsizeiptr(n * sizeof(Vec3)), mesh.normals().data());
+    if (hasUV) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offUV), GLsizeiptr(n * sizeof(Vec2)), mesh.uv().data());
+    if (hasC) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offColor), GLsizeiptr(n * sizeof(Color)), mesh.colors().data());
+    stats.bufferBytesUploaded += total;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    if (hasN) { glEnableVertexAttribArray(1); glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offNormal)); }
+    else { glDisableVertexAttribArray(1); }
+    if (hasUV) { glEnableVertexAttribArray(3); glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offUV)); }
+    else { glDisableVertexAttribArray(3); }
+    if (hasC) { glEnableVertexAttribArray(4); glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offColor)); }
+    else { glDisableVertexAttribArray(4); }
+    for (GLuint a = 5; a <= 8; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  } else if (mesh.dirtyEnd() > mesh.dirtyFirst()) {
+    size_t a = mesh.dirtyFirst(), c = std::min(mesh.dirtyEnd(), n) - a;
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(a * sizeof(Vec3)), GLsizeiptr(c * sizeof(Vec3)), mesh.vertices().data() + a);
+    size_t bytes = c * sizeof(Vec3);
+    if (hasN) { glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offNormal + a * sizeof(Vec3)), GLsizeiptr(c * sizeof(Vec3)), mesh.normals().data() + a); bytes += c * sizeof(Vec3); }
+    if (hasC) { glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offColor + a * sizeof(Color)), GLsizeiptr(c * sizeof(Color)), mesh.colors().data() + a); bytes += c * sizeof(Color); }
+    stats.bufferBytesUploaded += bytes;
+  }
+  if (mesh.indicesDirty()) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices().size() * 4), mesh.indices().data(), GL_DYNAMIC_DRAW);
+    stats.bufferBytesUploaded += mesh.indices().size() * 4;
+    g.indexCount = mesh.indices().size();
+  }
+  mesh.ClearDirty();
+  return g;
+}
+
+void GlBackend::ApplyMaterial(const SceneProgram& p, const Material& m, const FrameData& f, const CameraPass& pass,
+                              const Texture* streamTex, RenderStats& stats) {
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+  Vec4 st = m.HasProperty("_BaseMap_ST") ? m.GetVector("_BaseMap_ST") : Vec4(1, 1, 0, 0);
+  glUniform4fv(p.st, 1, glm::value_ptr(st));
+  Color base = m.color();
+  glUniform4fv(p.baseColor, 1, glm::value_ptr(base));
+  Color em = m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Color(0.0f);
+  glUniform4fv(p.emission, 1, glm::value_ptr(em));
+  glUniform1f(p.smoothness, m.GetFloat("_Smoothness"));
+  glUniform1f(p.glow, m.HasProperty("_GlowStrength") ? m.GetFloat("_GlowStrength") : 1.0f);
+  glUniform3fv(p.lightDir, 1, glm::value_ptr(f.lightDirection));
+  glUniform3fv(p.lightColor, 1, glm::value_ptr(Vec3(f.lightColor)));
+  glUniform3fv(p.ambient, 1, glm::value_ptr(Vec3(f.ambient)));
+  glUniform3fv(p.camPos, 1, glm::value_ptr(pass.position));
+  if (p.wavePos >= 0) {
+    glUniform4fv(p.wavePos, 1, glm::value_ptr(m.GetVector("_WavePosition")));
+    glUniform1f(p.waveTime, m.GetFloat("_WaveTime"));
+    glUniform1f(p.waveLimit, m.GetFloat("_WaveLimit"));
+    glUniform1f(p.waveSpeed, m.GetFloat("_WaveSpeed"));
+  }
+  glActiveTexture(GL_TEXTURE0);
+  TexturePtr mt = streamTex ? nullptr : m.mainTexture();
+  Bind(streamTex ? streamTex : mt.get(), stats);
+  glUniform1i(p.tex, 0);
+  switch (m.blend) {
+    case BlendMode::Opaque: glDisable(GL_BLEND); glDepthMask(GL_TRUE); break;
+    case BlendMode::Alpha:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      break;
+    case BlendMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      glDepthMask(GL_FALSE);
+      break;
+  }
+}
+
+void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, RenderStats& stats) {
+  GLint vx = GLint(pass.viewport.x), vy = GLint(pass.viewport.y), vw = GLsizei(pass.viewport.z), vh = GLsizei(pass.viewport.w);
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  glDepthMask(GL_TRUE);
+  if (pass.clearFlags == int(CameraClear::Color)) {
+    glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (pass.clearFlags == int(CameraClear::DepthOnly)) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  for (uint32_t i = pass.firstItem; i < pass.firstItem + pass.itemCount; ++i) {
+    const DrawItem& d = f.items[i];
+    const SceneProgram& p = programs_[int(d.material->shader())];
+    if (d.mesh) {
+      GpuMesh& g = Upload(*d.mesh, stats);
+      ApplyMaterial(p, *d.material, f, pass, nullptr, stats);
+      glBindVertexArray(g.vao);
+      if (!g.hasNormal) glVertexAttrib3f(1, 0, 0, -1);
+      if (!g.hasUV) glVertexAttrib2f(3, 0, 0);
+      if (!g.hasColor) glVertexAttrib4f(4, 1, 1, 1, 1);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      for (GLuint a = 0; a < 4; ++a)
+        glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<void*>(size_t(d.firstInstance) * sizeof(Mat4) + a * sizeof(Vec4)));
+      glDrawElementsInstanced(GL_TRIANGLES, GLsizei(g.indexCount), GL_UNSIGNED_INT, nullptr, GLsizei(d.instanceCount));
+      ++stats.drawCalls;
+      if (d.instanceCount > 1) ++stats.instancedDraws;
+      stats.triangles += int(g.indexCount / 3 * d.instanceCount);
+    } else {
+      ApplyMaterial(p, *d.material, f, pass, d.texture, stats);
+      glBindVertexArray(streamVao_);
+      glVertexAttrib3f(1, 0, 0, -1);
+      glVertexAttrib4f(5, 1, 0, 0, 0);
+      glVertexAttrib4f(6, 0, 1, 0, 0);
+      glVertexAttrib4f(7, 0, 0, 1, 0);
+      glVertexAttrib4f(8, 0, 0, 0, 1);
+      glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(d.firstIndex) * 4));
+      ++stats.drawCalls;
+      stats.triangles += int(d.indexCount / 3);
+    }
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+}
+
+void GlBackend::PostProcess(const FrameData& f, RenderStats& stats) {
+  const PostProcessProfile& pp = f.profile;
+  int bw = std::max(1, f.width / 4), bh = std::max(1, f.height / 4);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(emptyVao_);
+  bool bloom = pp.bloom.enabled && pp.bloom.intensity > 0.0f;
+  if (bloom) {
+    EnsureTarget(bloomA_, bw, bh, false);
+    EnsureTarget(bloomB_, bw, bh, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
+    glViewport(0, 0, bw, bh);
+    glUseProgram(brightProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene_.color);
+    glUniform1i(glGetUniformLocation(brightProgram_, "uTex"), 0);
+    glUniform2f(glGetUniformLocation(brightProgram_, "uTexel"), 1.0f / float(f.width), 1.0f / float(f.height));
+    glUniform1f(glGetUniformLocation(brightProgram_, "uThreshold"), pp.bloom.threshold);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glUseProgram(blurProgram_);
+    glUniform1i(glGetUniformLocation(blurProgram_, "uTex"), 0);
+    GLint step = glGetUniformLocation(blurProgram_, "uStep");
+    float spread = 0.5f + std::clamp(pp.bloom.scatter, 0.0f, 1.0f) * 1.5f;
+    for (int iter = 0; iter < 2; ++iter) {
+      glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
+      glBindTexture(GL_TEXTURE_2D, bloomA_.color);
+      glUniform2f(step, spread * float(iter + 1) / float(bw), 0.0f);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
+      glBindTexture(GL_TEXTURE_2D, bloomB_.color);
+      glUniform2f(step, 0.0f, spread * float(iter + 1) / float(bh));
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      stats.drawCalls += 2;
+    }
+  }
+  EnsureTarget(post_, f.width, f.height, false);
+  glBindFramebuffer(GL_FRAMEBUFFER, post_.fbo);
+  glViewport(0, 0, f.width, f.height);
+  GLuint p = compositeProgram_;
+  glUseProgram(p);
+  auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_.color);
+  glUniform1i(u("uScene"), 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, bloom ? bloomA_.color : white_);
+  glUniform1i(u("uBloom"), 1);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1f(u("uBloomOn"), bloom ? 1.0f : 0.0f);
+  glUniform3fv(u("uBloomTint"), 1, glm::value_ptr(Vec3(pp.bloom.tint) * pp.bloom.intensity));
+  const ColorGradingSettings& g = pp.colorGrading;
+  glUniform1f(u("uGradeOn"), g.enabled ? 1.0f : 0.0f);
+  glUniform1f(u("uExposure"), g.postExposure);
+  glUniform1f(u("uContrast"), std::clamp(g.contrast, -100.0f, 100.0f) / 100.0f);
+  glUniform1f(u("uSaturation"), std::clamp(g.saturation, -100.0f, 100.0f) / 100.0f);
+  glUniform1f(u("uHue"), g.hueShift * kDeg2Rad);
+  glUniform1f(u("uTemperature"), std::clamp(g.temperature, -100.0f, 100.0f) / 100.0f);
+  glUniform3fv(u("uFilter"), 1, glm::value_ptr(Vec3(g.colorFilter)));
+  const VignetteSettings& v = pp.vignette;
+  glUniform1f(u("uVignette"), v.enabled ? std::clamp(v.intensity, 0.0f, 1.0f) : 0.0f);
+  glUniform1f(u("uVignetteSmooth"), std::clamp(v.smoothness, 0.01f, 1.0f));
+  glUniform2fv(u("uVignetteCenter"), 1, glm::value_ptr(v.center));
+  glUniform3fv(u("uVignetteColor"), 1, glm::value_ptr(Vec3(v.color)));
+  glUniform1f(u("uAspect"), float(f.width) / float(std::max(f.height, 1)));
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  glBindVertexArray(0);
+}
+
+void GlBackend::DrawOverlay(const OverlayBatch& ov, RenderStats& stats) {
+  if (ov.commands().empty()) return;
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+  size_t vb = ov.vertices().size() * sizeof(OverlayVertex), ib = ov.indices().size() * 4;
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vb), ov.vertices().data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ib), ov.indices().data(), GL_STREAM_DRAW);
+  stats.bufferBytesUploaded += vb + ib;
+  glUseProgram(overlayProgram_);
+  glUniform2f(glGetUniformLocation(overlayProgram_, "uScreen"), float(std::max(ov.screenWidth(), 1)), float(std::max(ov.screenHeight(), 1)));
+  glUniform1i(glGetUniformLocation(overlayProgram_, "uTex"), 0);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  for (const OverlayBatch::Command& c : ov.commands()) {
+    if (c.clip.z >= 0.0f) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(GLint(std::floor(c.clip.x)), GLint(std::floor(c.clip.y)), GLsizei(std::ceil(c.clip.z)), GLsizei(std::ceil(c.clip.w)));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    Bind(c.texture, stats);
+    glBindVertexArray(overlayVao_);
+    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
+    ++stats.drawCalls;
+    stats.triangles += int(c.indexCount / 3);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+
+void GlBackend::Render(const FrameData& f, RenderStats& stats) {
+  ReleaseQueued();
+  int w = std::max(f.width, 1), h = std::max(f.height, 1);
+  EnsureTarget(scene_, w, h, true);
+  // Per-frame streams: instance matrices and world-space vertices.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  size_t ib = f.instances.size() * sizeof(Mat4);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(ib, 64)), f.instances.empty() ? nullptr : f.instances.data(), GL_STREAM_DRAW);
+  glBindVertexArray(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  size_t sb = f.stream.size() * sizeof(StreamVertex), si = f.streamIndices.size() * 4;
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(sb, 64)), f.stream.empty() ? nullptr : f.stream.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(si, 64)), f.streamIndices.empty() ? nullptr : f.streamIndices.data(), GL_STREAM_DRAW);
+  glBindVertexArray(0);
+  stats.bufferBytesUploaded += ib + sb + si;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+  glViewport(0, 0, w, h);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (const CameraPass& pass : f.passes) DrawPass(f, pass, stats);
+  if (f.post) {
+    PostProcess(f, stats);
+    final_ = &post_;
+  } else {
+    final_ = &scene_;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, final_->fbo);
+  glViewport(0, 0, w, h);
+  if (f.overlay) DrawOverlay(*f.overlay, stats);
+}
+
+void GlBackend::Present() {
+  if (!final_) return;
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, final_->fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, dw, dh);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  float k = std::min(float(dw) / float(final_->w), float(dh) / float(final_->h));
+  int ow = int(float(final_->w) * k), oh = int(float(final_->h) * k);
+  int ox = (dw - ow) / 2, oy = (dh - oh) / 2;
+  glBlitFramebuffer(0, 0, final_->w, final_->h, ox, oy, ox + ow, oy + oh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(window_);
+}
+
+bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+  if (!final_) return false;
+  w = final_->w;
+  h = final_->h;
+  rgba.resize(size_t(w) * size_t(h) * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, final_->fbo);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGlBackend(const AppConfig& config, int width, int height) {
+  auto b = std::make_unique<GlBackend>();
+  if (!b->Init(config, width, height)) return nullptr;
+  return b;
+}
+
+}  // namespace engine

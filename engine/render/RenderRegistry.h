@@ -1,0 +1,39 @@
+// Internal: the cameras, renderers, volumes and lights enabled in one World, kept by the
+// components themselves (OnEnable adds, OnDisable / destruction removes) so the renderer
+// never walks the scene tree.
+#pragma once
+#include <vector>
+
+namespace engine {
+
+class World;
+class Camera;
+class Renderer;
+class PostProcessVolume;
+class Light;
+
+struct RenderRegistry {
+  std::vector<Camera*> cameras;
+  std::vector<Renderer*> renderers;
+  std::vector<PostProcessVolume*> volumes;
+  std::vector<Light*> lights;
+  static RenderRegistry& Of(const World* world);
+  static void Forget(const World* world);
+};
+
+template <class T>
+void RegistryAdd(std::vector<T*>& list, T* item) {
+  for (T* t : list)
+    if (t == item) return;
+  list.push_back(item);
+}
+template <class T>
+void RegistryRemove(std::vector<T*>& list, T* item) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] == item) {
+      list.erase(list.begin() + std::ptrdiff_t(i));  // keeps order: stable draw order
+      return;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,493 @@
+// RenderSystem: builds the frame's draw list from the World's cameras and renderers,
+// skips frames identical to the last one, and hands the list to the backend.
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/core/Log.h"
+#include "engine/render/Backend.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
+#include "engine/render/GpuRelease.h"
+#include "engine/render/Hash.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/Renderers.h"
+
+namespace engine {
+
+// --- GPU release queue ---
+namespace {
+struct ReleaseQueue {
+  std::mutex mutex;
+  std::vector<uint32_t> textures, meshes;
+};
+ReleaseQueue& Releases() {
+  static ReleaseQueue q;
+  return q;
+}
+}  // namespace
+void ReleaseGpuTexture(uint32_t h) {
+  std::lock_guard lock(Releases().mutex);
+  Releases().textures.push_back(h);
+}
+void ReleaseGpuMesh(uint32_t h) {
+  std::lock_guard lock(Releases().mutex);
+  Releases().meshes.push_back(h);
+}
+void TakeGpuReleases(std::vector<uint32_t>& t, std::vector<uint32_t>& m) {
+  std::lock_guard lock(Releases().mutex);
+  t.swap(Releases().textures);
+  m.swap(Releases().meshes);
+  Releases().textures.clear();
+  Releases().meshes.clear();
+}
+
+// --- null backend ---
+namespace {
+class NullBackend final : public RenderBackend {
+ public:
+  bool hasGpu() const override { return false; }
+  void Render(const FrameData& f, RenderStats& stats) override {
+    // Counts what a GPU would be asked to do, so logic tests can check batching.
+    stats.drawCalls = int(f.items.size()) + (f.overlay ? int(f.overlay->commands().size()) : 0);
+    std::vector<uint32_t> t, m;
+    TakeGpuReleases(t, m);
+  }
+  void Present() override {}
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {
+    rgba.clear();
+    w = h = 0;
+    return false;
+  }
+};
+
+const SystemRegistrar gRenderFactory{"render", 900,
+    [](World& w, const AppConfig& c) -> std::unique_ptr<EngineSystem> { return RenderSystem::Create(w, c); }};
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateNullBackend() { return std::make_unique<NullBackend>(); }
+
+// --- the draw-list builder ---
+struct RenderSystem::Impl {
+  FrameData frame;
+  struct Opaque {
+    uint64_t materialUid;
+    const Mesh* meshKey;
+    Renderer* renderer;
+    Mesh* mesh;
+    const Material* material;
+    float depth;
+  };
+  struct Transparent {
+    int layer;
+    int order;
+    float depth;
+    uint32_t seq;
+    Renderer* renderer;
+  };
+  std::vector<Opaque> opaque;
+  std::vector<Transparent> transparent;
+  std::vector<Camera*> cameras;
+  uint64_t hash = 0;
+
+  void Build(World& world);
+  void BuildPass(World& world, Camera& cam);
+  void AddStream(const Material* m, const Texture* tex, uint32_t firstIndex);
+  void EmitSprite(SpriteRenderer& sr);
+  void EmitLine(LineRenderer& lr, const Camera& cam);
+  void EmitParticles(ParticleSystem& ps, const Camera& cam);
+  uint64_t Hash() const;
+};
+
+static Vec3 Forward(const Camera& c) { return c.transform().forward(); }
+
+void RenderSystem::Impl::AddStream(const Material* m, const Texture* tex, uint32_t firstIndex) {
+  uint32_t count = uint32_t(frame.streamIndices.size()) - firstIndex;
+  if (count == 0) return;
+  if (!frame.items.empty() && !frame.passes.empty()) {
+    DrawItem& last = frame.items.back();
+    uint32_t passStart = frame.passes.back().firstItem;
+    if (frame.items.size() > passStart && !last.mesh && last.material == m && last.texture == tex &&
+        last.firstIndex + last.indexCount == firstIndex) {
+      last.indexCount += count;
+      return;
+    }
+  }
+  frame.items.push_back(DrawItem{m, nullptr, tex, 0, 0, firstIndex, count});
+}
+
+static void PushQuad(FrameData& f, const Vec3 p[4], const Vec2 uv[4], uint32_t color) {
+  uint32_t base = uint32_t(f.stream.size());
+  for (int i = 0; i < 4; ++i) f.stream.push_back(StreamVertex{p[i], uv[i], color});
+  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) f.streamIndices.push_back(base + i);
+}
+
+void RenderSystem::Impl::EmitSprite(SpriteRenderer& sr) {
+  const Sprite* s = sr.sprite();
+  if (!s || !s->texture) return;
+  const MaterialPtr& mat = sr.drawMaterial();
+  if (!mat) return;
+  uint32_t first = uint32_t(frame.streamIndices.size());
+  const Mat4& m = sr.transform().localToWorld();
+  uint32_t col = PackRGBA8(sr.color);
+  Vec4 uv = s->uvRect();
+  if (sr.flipX) std::swap(uv.x, uv.z);
+  if (sr.flipY) std::swap(uv.y, uv.w);
+  Bounds lb = sr.localBounds();
+  Vec2 mn(lb.min()), mx(lb.max());
+  auto quad = [&](Vec2 a, Vec2 b, Vec4 t) {
+    const Vec3 p[4] = {Vec3(m * Vec4(a.x, a.y, 0, 1)), Vec3(m * Vec4(b.x, a.y, 0, 1)), Vec3(m * Vec4(b.x, b.y, 0, 1)),
+                       Vec3(m * Vec4(a.x, b.y, 0, 1))};
+    const Vec2 u[4] = {{t.x, t.y}, {t.z, t.y}, {t.z, t.w}, {t.x, t.w}};
+    PushQuad(frame, p, u, col);
+  };
+  if (sr.drawMode == int(SpriteDrawMode::Sliced) && s->sliced()) {
+    float ppu = s->pixelsPerUnit;
+    float l = s->border.x / ppu, b = s->border.y / ppu, r = s->border.z / ppu, t = s->border.w / ppu;
+    float tw = float(s->texture->width()), th = float(s->texture->height());
+    const float xs[4] = {mn.x, mn.x + l, mx.x - r, mx.x}, ys[4] = {mn.y, mn.y + b, mx.y - t, mx.y};
+    const float us[4] = {uv.x, uv.x + s->border.x / tw, uv.z - s->border.z / tw, uv.z};
+    const float vs[4] = {uv.y, uv.y + s->border.y / th, uv.w - s->border.w / th, uv.w};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j]) quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]});
+  } else {
+    quad(mn, mx, uv);
+  }
+  AddStream(mat.get(), s->texture.get(), first);
+}
+
+void RenderSystem::Impl::EmitLine(LineRenderer& lr, const Camera& cam) {
+  const auto& pts = lr.positions();
+  const MaterialPtr& mat = lr.drawMaterial();
+  if (pts.size() < 2 || !mat) return;
+  uint32_t first = uint32_t(frame.streamIndices.size());
+  const Transform& t = lr.transform();
+  size_t n = pts.size();
+  size_t segs = lr.loop ? n : n - 1;
+  // Cumulative length for colour and width along the line.
+  float total = 0.0f;
+  for (size_t i = 0; i < segs; ++i) {
+    Vec3 a = lr.useWorldSpace ? pts[i] : t.TransformPoint(pts[i]);
+    Vec3 b = lr.useWorldSpace ? pts[(i + 1) % n] : t.TransformPoint(pts[(i + 1) % n]);
+    total += glm::length(b - a);
+  }
+  Vec3 view = Forward(cam);
+  float run = 0.0f;
+  auto widthAt = [&](float k) { return glm::mix(lr.startWidth, lr.endWidth, k) * 0.5f; };
+  auto colorAt = [&](float k) { return PackRGBA8(glm::mix(lr.startColor, lr.endColor, k)); };
+  auto disc = [&](Vec3 c, float r, uint32_t col, int vertices) {
+    int steps = std::clamp(vertices * 2 + 4, 6, 32);
+    Vec3 right = glm::normalize(glm::cross(view, Vec3(0, 1, 0)));
+    if (!IsFinite(right) || glm::length(right) < 0.5f) right = Vec3(1, 0, 0);
+    Vec3 up = glm::normalize(glm::cross(right, view));
+    uint32_t base = uint32_t(frame.stream.size());
+    frame.stream.push_back(StreamVertex{c, Vec2(0.5f), col});
+    for (int s = 0; s <= steps; ++s) {
+      float a = float(s) / float(steps) * 2.0f * kPi;
+      frame.stream.push_back(StreamVertex{c + (right * std::cos(a) + up * std::sin(a)) * r, Vec2(0.5f), col});
+    }
+    for (int s = 0; s < steps; ++s)
+      for (uint32_t i : {base, base + 1 + uint32_t(s), base + 2 + uint32_t(s)}) frame.streamIndices.push_back(i);
+  };
+  for (size_t i = 0; i < segs; ++i) {
+    Vec3 a = lr.useWorldSpace ? pts[i] : t.TransformPoint(pts[i]);
+    Vec3 b = lr.useWorldSpace ? pts[(i + 1) % n] : t.TransformPoint(pts[(i + 1) % n]);
+    float len = glm::length(b - a);
+    float k0 = total > 0 ? run / total : 0.0f, k1 = total > 0 ? (run + len) / total : 1.0f;
+    run += len;
+    if (len < 1e-7f) continue;
+    Vec3 side = glm::cross(view, (b - a) / len);
+    float sl = glm::length(side);
+    if (sl < 1e-6f) continue;
+    side /= sl;
+    float w0 = widthAt(k0), w1 = widthAt(k1);
+    uint32_t c0 = colorAt(k0), c1 = colorAt(k1);
+    uint32_t base = uint32_t(frame.stream.size());
+    frame.stream.push_back(StreamVertex{a - side * w0, Vec2(k0, 0), c0});
+    frame.stream.push_back(StreamVertex{b - side * w1, Vec2(k1, 0), c1});
+    frame.stream.push_back(StreamVertex{b + side * w1, Vec2(k1, 1), c1});
+    frame.stream.push_back(StreamVertex{a + side * w0, Vec2(k0, 1), c0});
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) frame.streamIndices.push_back(base + k);
+    bool joint = (i + 1 < segs) || lr.loop;
+    if (joint && lr.numCornerVertices > 0) disc(b, w1, c1, lr.numCornerVertices);
+  }
+  if (!lr.loop && lr.numCapVertices > 0) {
+    disc(lr.useWorldSpace ? pts.front() : t.TransformPoint(pts.front()), widthAt(0), colorAt(0), lr.numCapVertices);
+    disc(lr.useWorldSpace ? pts.back() : t.TransformPoint(pts.back()), widthAt(1), colorAt(1), lr.numCapVertices);
+  }
+  AddStream(mat.get(), nullptr, first);
+}
+
+void RenderSystem::Impl::EmitParticles(ParticleSystem& ps, const Camera& cam) {
+  const MaterialPtr& mat = ps.drawMaterial();
+  if (ps.particleCount() == 0 || !mat) return;
+  uint32_t first = uint32_t(frame.streamIndices.size());
+  Quat q = cam.transform().rotation();
+  Vec3 right = q * Vec3(1, 0, 0), up = q * Vec3(0, 1, 0);
+  const Transform& t = ps.transform();
+  const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < ps.particleCount(); ++i) {
+    const auto& p = ps.particles()[size_t(i)];
+    Vec3 c = ps.worldSpace ? p.position : t.TransformPoint(p.position);
+    float k = p.age / p.lifetime;
+    float h = p.size * glm::mix(1.0f, ps.sizeOverLifeEnd, k) * 0.5f;
+    const Vec3 corners[4] = {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h, c - right * h + up * h};
+    PushQuad(frame, corners, uv, PackRGBA8(p.color));
+  }
+  AddStream(mat.get(), nullptr, first);
+}
+
+void RenderSystem::Impl::BuildPass(World& world, Camera& cam) {
+  (void)world;
+  CameraPass pass;
+  pass.viewProjection = cam.viewProjectionMatrix();
+  pass.position = cam.transform().position();
+  pass.viewport = cam.pixelRect();
+  pass.background = cam.backgroundColor;
+  pass.clearFlags = cam.clearFlags;
+  pass.firstItem = uint32_t(frame.items.size());
+  frame.passes.push_back(pass);
+
+  opaque.clear();
+  transparent.clear();
+  Vec3 camPos = pass.position, fwd = Forward(cam);
+  uint32_t seq = 0;
+  for (Renderer* r : RenderRegistry::Of(&world).renderers) {
+    ++seq;
+    if (!r->isActiveAndEnabled()) continue;
+    if (cam.cullingMask != -1 && !(cam.cullingMask & (1 << (r->gameObject()->layer() & 31)))) continue;
+    const MaterialPtr& mat = r->drawMaterial();
+    if (!mat) continue;
+    float depth = glm::dot(r->transform().position() - camPos, fwd);
+    auto* mr = r->TypeName() == MeshRenderer::kTypeName ? static_cast<MeshRenderer*>(r) : nullptr;
+    if (mr && mat->renderQueue < 2500 && mat->blend == BlendMode::Opaque) {
+      MeshPtr mesh = mr->mesh();
+      if (!mesh || mesh->indices().empty()) continue;
+      opaque.push_back(Opaque{mat->uid(), mesh.get(), r, mesh.get(), mat.get(), depth});
+    } else {
+      transparent.push_back(Transparent{mat->renderQueue * 8 + r->sortingLayer(), r->sortingOrder, depth, seq, r});
+    }
+  }
+  // Opaque: group equal (material, mesh) into instanced draws.
+  std::sort(opaque.begin(), opaque.end(), [](const Opaque& a, const Opaque& b) {
+    if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+    if (a.materialUid != b.materialUid) return a.materialUid < b.materialUid;
+    return a.meshKey < b.meshKey;
+  });
+  for (size_t i = 0; i < opaque.size();) {
+    size_t j = i;
+    uint32_t firstInstance = uint32_t(frame.instances.size());
+    while (j < opaque.size() && opaque[j].materialUid == opaque[i].materialUid && opaque[j].meshKey == opaque[i].meshKey) {
+      frame.instances.push_back(opaque[j].renderer->transform().localToWorld());
+      ++j;
+    }
+    frame.items.push_back(DrawItem{opaque[i].material, opaque[i].mesh, nullptr, firstInstance, uint32_t(j - i), 0, 0});
+    i = j;
+  }
+  // Transparent: render queue, sorting layer, order, then far to near, then creation order.
+  std::sort(transparent.begin(), transparent.end(), [](const Transparent& a, const Transparent& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.seq < b.seq;
+  });
+  for (const Transparent& t : transparent) {
+    Renderer* r = t.renderer;
+    std::string_view type = r->TypeName();
+    if (type == SpriteRenderer::kTypeName) EmitSprite(*static_cast<SpriteRenderer*>(r));
+    else if (type == LineRenderer::kTypeName) EmitLine(*static_cast<LineRenderer*>(r), cam);
+    else if (type == ParticleSystem::kTypeName) EmitParticles(*static_cast<ParticleSystem*>(r), cam);
+    else if (type == MeshRenderer::kTypeName) {
+      MeshPtr mesh = static_cast<MeshRenderer*>(r)->mesh();
+      if (!mesh || mesh->indices().empty()) continue;
+      uint32_t firstInstance = uint32_t(frame.instances.size());
+      frame.instances.push_back(r->transform().localToWorld());
+      frame.items.push_back(DrawItem{r->drawMaterial().get(), mesh.get(), nullptr, firstInstance, 1, 0, 0});
+    }
+  }
+  frame.passes.back().itemCount = uint32_t(frame.items.size()) - frame.passes.back().firstItem;
+}
+
+void RenderSystem::Impl::Build(World& world) {
+  frame.passes.clear();
+  frame.items.clear();
+  frame.instances.clear();
+  frame.stream.clear();
+  frame.streamIndices.clear();
+  frame.width = world.screen().width;
+  frame.height = world.screen().height;
+  frame.time = float(world.time().time);
+  RenderRegistry& reg = RenderRegistry::Of(&world);
+  cameras.clear();
+  for (Camera* c : reg.cameras)
+    if (c->isActiveAndEnabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  for (Camera* c : cameras) BuildPass(world, *c);
+
+  frame.lightColor = Color(0.0f);
+  frame.ambient = Color(0.45f, 0.45f, 0.5f, 1.0f);
+  for (Light* l : reg.lights)
+    if (l->isActiveAndEnabled()) {
+      frame.lightDirection = l->transform().forward();
+      frame.lightColor = l->color * l->intensity;
+      frame.ambient = l->ambientColor;
+      break;
+    }
+  const PostProcessVolume* best = nullptr;
+  for (PostProcessVolume* v : reg.volumes)
+    if (v->isActiveAndEnabled() && v->weight > 0.0f && (!best || v->priority > best->priority)) best = v;
+  frame.post = best && (best->profile.bloom.enabled || best->profile.colorGrading.enabled || best->profile.vignette.enabled);
+  if (frame.post) frame.profile = best->profile;
+}
+
+uint64_t RenderSystem::Impl::Hash() const {
+  Hasher h;
+  h.Value(frame.width);
+  h.Value(frame.height);
+  for (const CameraPass& p : frame.passes) {
+    h.Value(p.viewProjection);
+    h.Value(p.viewport);
+    h.Value(p.background);
+    h.Value(p.clearFlags);
+    h.Value(p.itemCount);
+  }
+  for (const DrawItem& d : frame.items) {
+    h.Value(d.material->uid());
+    h.Value(d.material->version());
+    for (const auto& prop : d.material->properties())
+      if (prop.texture) {
+        h.Value(prop.texture.get());
+        h.Value(prop.texture->version());
+      }
+    h.Value(d.mesh);
+    if (d.mesh) h.Value(d.mesh->version());
+    h.Value(d.texture);
+    if (d.texture) h.Value(d.texture->version());
+    h.Value(d.instanceCount);
+    h.Value(d.indexCount);
+  }
+  h.Bytes(frame.instances.data(), frame.instances.size() * sizeof(Mat4));
+  h.Bytes(frame.stream.data(), frame.stream.size() * sizeof(StreamVertex));
+  h.Value(frame.lightDirection);
+  h.Value(frame.lightColor);
+  h.Value(frame.ambient);
+  h.Value(frame.post);
+  if (frame.post) {
+    const PostProcessProfile& p = frame.profile;
+    h.Value(p.bloom.enabled); h.Value(p.bloom.intensity); h.Value(p.bloom.threshold); h.Value(p.bloom.scatter); h.Value(p.bloom.tint);
+    h.Value(p.colorGrading.enabled); h.Value(p.colorGrading.postExposure); h.Value(p.colorGrading.contrast);
+    h.Value(p.colorGrading.saturation); h.Value(p.colorGrading.hueShift); h.Value(p.colorGrading.temperature);
+    h.Value(p.colorGrading.colorFilter);
+    h.Value(p.vignette.enabled); h.Value(p.vignette.intensity); h.Value(p.vignette.smoothness); h.Value(p.vignette.center);
+    h.Value(p.vignette.color);
+  }
+  if (frame.overlay) h.Value(frame.overlay->Hash());
+  return h.value();
+}
+
+// --- RenderSystem ---
+std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, const AppConfig& config) {
+  if (config.screenWidth > 0 && config.screenHeight > 0) {
+    world.screen().width = std::min(config.screenWidth, Texture::kMaxSize);
+    world.screen().height = std::min(config.screenHeight, Texture::kMaxSize);
+  }
+  std::unique_ptr<RenderBackend> backend;
+  if (config.nullDevices) {
+    backend = CreateNullBackend();
+  } else {
+    backend = CreateGlBackend(config, world.screen().width, world.screen().height);
+    if (!backend) return nullptr;
+  }
+  return std::make_unique<RenderSystem>(world, std::move(backend));
+}
+
+RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
+    : world_(world), backend_(std::move(backend)), impl_(std::make_unique<Impl>()) {
+  overlay_.Clear(world.screen().width, world.screen().height);
+  World* w = &world;
+  world.SetScreenRayProvider([w](Vec2 p, Ray& ray) {
+    Camera* c = Camera::main(*w);
+    if (!c) return false;
+    ray = c->ScreenPointToRay(p);
+    return true;
+  });
+}
+
+RenderSystem::~RenderSystem() { world_.SetScreenRayProvider(nullptr); }
+
+RenderSystem* RenderSystem::Of(const World& world) {
+  for (EngineSystem* s : world.systems())
+    if (auto* r = dynamic_cast<RenderSystem*>(s)) return r;
+  return nullptr;
+}
+
+bool RenderSystem::hasGpu() const { return backend_->hasGpu(); }
+Camera* RenderSystem::mainCamera() const { return Camera::main(world_); }
+
+void RenderSystem::Draw() {
+  impl_->Build(world_);
+  impl_->frame.overlay = &overlay_;
+  uint64_t h = impl_->Hash();
+  stats_.drawCalls = 0;
+  stats_.instancedDraws = 0;
+  stats_.triangles = 0;
+  stats_.textureBytesUploaded = 0;
+  stats_.bufferBytesUploaded = 0;
+  bool same = idleSkip_ && stats_.framesDrawn > 0 && h == lastFrameHash_;
+  stats_.skipped = same;
+  if (same) {
+    ++stats_.framesSkipped;
+  } else {
+    backend_->Render(impl_->frame, stats_);
+    backend_->Present();
+    ++stats_.framesDrawn;
+    lastFrameHash_ = h;
+  }
+  overlay_.Clear(world_.screen().width, world_.screen().height);
+}
+
+bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) { return backend_->ReadPixels(rgba, w, h); }
+
+bool RenderSystem::CaptureScreenshot(const std::string& path) {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  if (!backend_->ReadPixels(px, w, h) || w <= 0 || h <= 0) {
+    LogError("screenshot not taken (no picture to read): ", path);
+    return false;
+  }
+  TexturePtr t = Texture::FromPixels(w, h, px.data());
+  return t && t->SavePNG(path);
+}
+
+bool RenderSystem::ScreenRectOf(const GameObject& obj, Vec4& rect) const {
+  Camera* cam = Camera::main(world_);
+  if (!cam) return false;
+  std::vector<Renderer*> rs;
+  obj.GetComponentsInChildren<Renderer>(rs);
+  bool any = false;
+  Vec2 mn(1e30f), mx(-1e30f);
+  for (Renderer* r : rs) {
+    if (!r->isActiveAndEnabled()) continue;
+    Bounds b = r->worldBounds();
+    for (int i = 0; i < 8; ++i) {
+      Vec3 c = b.center + b.extents * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+      Vec3 s = cam->WorldToScreenPoint(c);
+      if (s.z < 0.0f && !cam->orthographic) continue;
+      mn = glm::min(mn, Vec2(s));
+      mx = glm::max(mx, Vec2(s));
+      any = true;
+    }
+  }
+  if (!any) return false;
+  rect = Vec4(mn.x, mn.y, mx.x - mn.x, mx.y - mn.y);
+  return true;
+}
+
+void RenderSystem::OnWindowResized(int width, int height) {
+  backend_->Resize(width, height);
+  lastFrameHash_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+// Internal: GLSL ES 3.00 sources of the scene, overlay and post-processing programs.
+#pragma once
+
+namespace engine::shaders {
+
+// Scene vertex shader: meshes (instanced model matrix in attributes 5..8) and streamed
+// world-space geometry (the same attributes held at identity).
+inline constexpr const char* kSceneVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aM0;
+layout(location = 6) in vec4 aM1;
+layout(location = 7) in vec4 aM2;
+layout(location = 8) in vec4 aM3;
+uniform mat4 uViewProj;
+uniform vec4 uST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec2 vRawUV;
+out vec4 vColor;
+void main() {
+  mat4 m = mat4(aM0, aM1, aM2, aM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(m) * aNormal;
+  vRawUV = aUV;
+  vUV = aUV * uST.xy + uST.zw;
+  vColor = aColor;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Fragment shaders: one per ShaderKind; SHADER_* selects the body.
+inline constexpr const char* kSceneFragmentHead = R"(#version 300 es
+precision mediump float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec2 vRawUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uBaseColor;
+uniform vec4 uEmission;
+uniform float uSmoothness;
+uniform float uGlow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec4 uWavePos;
+uniform float uWaveTime;
+uniform float uWaveLimit;
+uniform float uWaveSpeed;
+out vec4 fragColor;
+)";
+
+inline constexpr const char* kSceneFragmentBody = R"(
+void main() {
+  vec4 tex = texture(uTex, vUV);
+  vec4 base = uBaseColor * tex * vColor;
+#if defined(SHADER_LIT)
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 l = normalize(-uLightDir);
+  float diff = max(dot(n, l), 0.0);
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 h = normalize(l + v);
+  float spec = uSmoothness > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 128.0, uSmoothness)) * uSmoothness : 0.0;
+  vec3 rgb = base.rgb * (uAmbient + uLightColor * diff) + uLightColor * spec * 0.5 + uEmission.rgb;
+  fragColor = vec4(rgb, base.a);
+#elif defined(SHADER_NEON)
+  vec3 glow = uEmission.rgb * max(uGlow, 1.0);
+  fragColor = vec4(base.rgb + glow, base.a);
+#elif defined(SHADER_WATER)
+  vec4 col = base;
+  if (uWaveLimit > 0.0 && uWaveSpeed > 0.0) {
+    float r = distance(vRawUV, uWavePos.xy);
+    float front = uWaveTime * uWaveSpeed * 0.5;
+    float band = exp(-pow((r - front) * 40.0, 2.0)) + 0.5 * exp(-pow((r - front * 0.7) * 50.0, 2.0));
+    float fade = clamp(1.0 - front / uWaveLimit, 0.0, 1.0);
+    col.rgb += vec3(0.55, 0.7, 0.8) * band * fade;
+  }
+  fragColor = col;
+#elif defined(SHADER_PARTICLE)
+  float d = length(vRawUV - vec2(0.5)) * 2.0;
+  float soft = clamp(1.0 - d, 0.0, 1.0);
+  fragColor = vec4(base.rgb, base.a * smoothstep(0.0, 0.6, soft));
+#else
+  fragColor = base;
+#endif
+}
+)";
+
+inline constexpr const char* kOverlayVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kOverlayFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUV) * vColor; }
+)";
+
+// Full-screen triangle for post-processing passes.
+inline constexpr const char* kFullscreenVertex = R"(#version 300 es
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBrightFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+uniform float uThreshold;
+out vec4 fragColor;
+void main() {
+  vec3 c = texture(uTex, vUV + uTexel * vec2(-1.0, -1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, -1.0)).rgb +
+           texture(uTex, vUV + uTexel * vec2(-1.0, 1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, 1.0)).rgb;
+  c *= 0.25;
+  float b = max(c.r, max(c.g, c.b));
+  float k = max(b - uThreshold, 0.0) / max(b, 1e-4);
+  fragColor = vec4(c * k, 1.0);
+}
+)";
+
+inline constexpr const char* kBlurFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec2 uStep;
+out vec4 fragColor;
+void main() {
+  vec3 c = texture(uTex, vUV).rgb * 0.227;
+  c += (texture(uTex, vUV + uStep * 1.38).rgb + texture(uTex, vUV - uStep * 1.38).rgb) * 0.316;
+  c += (texture(uTex, vUV + uStep * 3.23).rgb + texture(uTex, vUV - uStep * 3.23).rgb) * 0.070;
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kCompositeFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform float uBloomOn;
+uniform vec3 uBloomTint;
+uniform float uGradeOn;
+uniform float uExposure;
+uniform float uContrast;
+uniform float uSaturation;
+uniform float uHue;
+uniform float uTemperature;
+uniform vec3 uFilter;
+uniform float uVignette;
+uniform float uVignetteSmooth;
+uniform vec2 uVignetteCenter;
+uniform vec3 uVignetteColor;
+uniform float uAspect;
+out vec4 fragColor;
+void main() {
+  vec3 c = texture(uScene, vUV).rgb;
+  c += texture(uBloom, vUV).rgb * uBloomTint * uBloomOn;
+  if (uGradeOn > 0.5) {
+    c *= exp2(uExposure);
+    c *= uFilter;
+    c *= vec3(1.0 + uTemperature * 0.2, 1.0, 1.0 - uTemperature * 0.2);
+    float cosH = cos(uHue), sinH = sin(uHue);
+    vec3 yiq = mat3(0.299, 0.596, 0.211, 0.587, -0.274, -0.523, 0.114, -0.322, 0.312) * c;
+    yiq.yz = mat2(cosH, sinH, -sinH, cosH) * yiq.yz;
+    c = mat3(1.0, 1.0, 1.0, 0.956, -0.272, -1.106, 0.621, -0.647, 1.703) * yiq;
+    c = (c - 0.5) * (1.0 + uContrast) + 0.5;
+    float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    c = mix(vec3(l), c, 1.0 + uSaturation);
+  }
+  if (uVignette > 0.0) {
+    vec2 d = (vUV - uVignetteCenter) * vec2(uAspect, 1.0);
+    float r = length(d) * 1.4142;
+    float v = smoothstep(1.0 - uVignetteSmooth - 0.3, 1.0 + uVignetteSmooth * 0.5, r) * uVignette;
+    c = mix(c, uVignetteColor, clamp(v, 0.0, 1.0));
+  }
+  fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+}  // namespace engine::shaders

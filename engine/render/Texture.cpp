@@ -1,0 +1,195 @@
+// Texture: CPU pixels, dirty-row tracking, PNG decode / encode through stb.
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/GpuRelease.h"
+
+namespace engine {
+
+uint32_t PackRGBA8(const Color& c) {
+  auto ch = [](float v) { return static_cast<uint32_t>(Clamp01(v) * 255.0f + 0.5f); };
+  return ch(c.r) | (ch(c.g) << 8) | (ch(c.b) << 16) | (ch(c.a) << 24);
+}
+
+Color UnpackRGBA8(uint32_t v) {
+  constexpr float k = 1.0f / 255.0f;
+  return Color(float(v & 0xff) * k, float((v >> 8) & 0xff) * k, float((v >> 16) & 0xff) * k, float(v >> 24) * k);
+}
+
+Texture::Texture(int width, int height) : width_(width), height_(height) {
+  pixels_.assign(size_t(width) * size_t(height) * 4, 0);
+  dirtyMin_ = 0;
+  dirtyMax_ = height - 1;
+}
+
+Texture::~Texture() {
+  if (gpuHandle) ReleaseGpuTexture(gpuHandle);
+}
+
+static bool ValidSize(int w, int h) {
+  if (w <= 0 || h <= 0 || w > Texture::kMaxSize || h > Texture::kMaxSize) {
+    LogError("texture size ", w, "x", h, " is not valid (1..", Texture::kMaxSize, ")");
+    return false;
+  }
+  return true;
+}
+
+TexturePtr Texture::Create(int width, int height, const Color& fill) {
+  if (!ValidSize(width, height)) return nullptr;
+  auto t = std::make_shared<Texture>(width, height);
+  t->Fill(fill);
+  return t;
+}
+
+TexturePtr Texture::FromPixels(int width, int height, const uint8_t* rgba) {
+  if (!ValidSize(width, height) || !rgba) return nullptr;
+  auto t = std::make_shared<Texture>(width, height);
+  std::memcpy(t->pixels_.data(), rgba, t->pixels_.size());
+  return t;
+}
+
+TexturePtr Texture::DecodePNG(const uint8_t* data, size_t size) {
+  if (!data || size == 0 || size > (1u << 30)) {
+    LogError("PNG data is empty or too large");
+    return nullptr;
+  }
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(data, int(size), &w, &h, &n)) {
+    LogError("PNG could not be read: ", stbi_failure_reason());
+    return nullptr;
+  }
+  if (!ValidSize(w, h)) return nullptr;
+  stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
+  if (!px) {
+    LogError("PNG could not be decoded: ", stbi_failure_reason());
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture>(w, h);
+  size_t row = size_t(w) * 4;
+  for (int y = 0; y < h; ++y)  // files store the top row first
+    std::memcpy(t->pixels_.data() + size_t(y) * row, px + size_t(h - 1 - y) * row, row);
+  stbi_image_free(px);
+  return t;
+}
+
+TexturePtr Texture::LoadPNG(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    LogError("PNG file not found: ", path);
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto t = DecodePNG(bytes.data(), bytes.size());
+  if (!t) LogError("PNG file could not be loaded: ", path);
+  return t;
+}
+
+std::vector<uint8_t> Texture::EncodePNG() const {
+  std::vector<uint8_t> out;
+  auto sink = [](void* ctx, void* data, int size) {
+    auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+    v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  int stride = width_ * 4;
+  // Bottom row first in memory: hand stb the last row with a negative stride.
+  const uint8_t* last = pixels_.data() + size_t(height_ - 1) * size_t(stride);
+  stbi_write_png_to_func(sink, &out, width_, height_, 4, last, -stride);
+  return out;
+}
+
+bool Texture::SavePNG(const std::string& path) const {
+  std::vector<uint8_t> bytes = EncodePNG();
+  std::ofstream out(path, std::ios::binary);
+  if (bytes.empty() || !out) {
+    LogError("PNG file could not be written: ", path);
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+uint32_t Texture::GetPixel32(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  uint32_t v;
+  std::memcpy(&v, pixels_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4, 4);
+  return v;
+}
+
+Color Texture::GetPixel(int x, int y) const { return UnpackRGBA8(GetPixel32(x, y)); }
+
+Color Texture::GetPixelBilinear(float u, float v) const {
+  float fx = u * float(width_) - 0.5f, fy = v * float(height_) - 0.5f;
+  int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+  float tx = fx - float(x0), ty = fy - float(y0);
+  Color a = glm::mix(GetPixel(x0, y0), GetPixel(x0 + 1, y0), tx);
+  Color b = glm::mix(GetPixel(x0, y0 + 1), GetPixel(x0 + 1, y0 + 1), tx);
+  return glm::mix(a, b, ty);
+}
+
+void Texture::MarkRows(int y0, int y1) {
+  dirtyMin_ = std::min(dirtyMin_, y0);
+  dirtyMax_ = std::max(dirtyMax_, y1);
+  ++version_;
+}
+
+void Texture::SetPixel32(int x, int y, uint32_t rgba) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = pixels_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
+  if (std::memcmp(p, &rgba, 4) == 0) return;
+  std::memcpy(p, &rgba, 4);
+  MarkRows(y, y);
+}
+
+void Texture::SetPixel(int x, int y, const Color& c) { SetPixel32(x, y, PackRGBA8(c)); }
+
+void Texture::SetPixels32(int x, int y, int w, int h, const uint32_t* rgba) {
+  if (!rgba || w <= 0 || h <= 0) return;
+  int x0 = std::max(x, 0), x1 = std::min(x + w, width_);
+  int y0 = std::max(y, 0), y1 = std::min(y + h, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  size_t bytes = size_t(x1 - x0) * 4;
+  // Only rows whose content really changes become dirty: a caller writing the whole
+  // picture back after stamping a few pixels uploads only the stamped rows.
+  for (int row = y0; row < y1; ++row) {
+    const uint32_t* src = rgba + size_t(row - y) * size_t(w) + size_t(x0 - x);
+    uint8_t* dst = pixels_.data() + (size_t(row) * size_t(width_) + size_t(x0)) * 4;
+    if (std::memcmp(dst, src, bytes) == 0) continue;
+    std::memcpy(dst, src, bytes);
+    MarkRows(row, row);
+  }
+}
+
+void Texture::Fill(const Color& c) {
+  uint32_t v = PackRGBA8(c);
+  for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(pixels_.data() + i, &v, 4);
+  MarkRows(0, height_ - 1);
+}
+
+uint8_t* Texture::EditRows(int y0, int y1) {
+  y0 = std::clamp(y0, 0, height_ - 1);
+  y1 = std::clamp(y1, y0, height_ - 1);
+  MarkRows(y0, y1);
+  return pixels_.data() + size_t(y0) * size_t(width_) * 4;
+}
+
+void Texture::Resize(int width, int height, const Color& fill) {
+  if (!ValidSize(width, height)) return;
+  width_ = width;
+  height_ = height;
+  pixels_.assign(size_t(width) * size_t(height) * 4, 0);
+  gpuSizeChanged = true;
+  dirtyMin_ = height;
+  dirtyMax_ = -1;
+  Fill(fill);
+}
+
+}  // namespace engine
