@@ -126,27 +126,7 @@ void ParticleSystem::EmitOne() {
 
 void ParticleSystem::Simulate(float dt) {
   if (dt <= 0.0f) return;
-  if (playing_) {
-    float prev = time_;
-    time_ += dt;
-    for (; nextBurst_ < bursts.size(); ++nextBurst_) {
-      if (bursts[nextBurst_].time > time_) break;
-      if (bursts[nextBurst_].time >= prev || prev == 0.0f) Emit(bursts[nextBurst_].count);
-    }
-    emitAccumulator_ += std::max(rateOverTime, 0.0f) * dt;
-    while (emitAccumulator_ >= 1.0f) {
-      EmitOne();
-      emitAccumulator_ -= 1.0f;
-    }
-    if (time_ >= duration) {
-      if (looping) {
-        time_ = std::fmod(time_, std::max(duration, 1e-3f));
-        nextBurst_ = 0;
-      } else {
-        playing_ = false;
-      }
-    }
-  }
+  // Age and move the living first, so particles born in this step start at age 0.
   Vec3 g(0.0f, -9.81f * gravityModifier, 0.0f);
   for (int i = 0; i < alive_;) {
     Particle& p = pool_[size_t(i)];
@@ -160,6 +140,26 @@ void ParticleSystem::Simulate(float dt) {
     float k = p.age / p.lifetime;
     p.color = useColorOverLife ? glm::mix(startColor, startColor * colorOverLifeEnd, k) : startColor;
     ++i;
+  }
+  if (!playing_) return;
+  float prev = time_;
+  time_ += dt;
+  for (; nextBurst_ < bursts.size(); ++nextBurst_) {
+    if (bursts[nextBurst_].time > time_) break;
+    if (bursts[nextBurst_].time >= prev) Emit(bursts[nextBurst_].count);
+  }
+  emitAccumulator_ += std::max(rateOverTime, 0.0f) * dt;
+  while (emitAccumulator_ >= 1.0f) {
+    EmitOne();
+    emitAccumulator_ -= 1.0f;
+  }
+  if (time_ >= duration) {
+    if (looping) {
+      time_ = std::fmod(time_, std::max(duration, 1e-3f));
+      nextBurst_ = 0;
+    } else {
+      playing_ = false;
+    }
   }
 }
 

@@ -278,7 +278,10 @@ void GlBackend::ReleaseQueued() {
 }
 
 GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
-  if (!ct) return white_;
+  if (!ct) {
+    glBindTexture(GL_TEXTURE_2D, white_);
+    return white_;
+  }
   auto* t = const_cast<Texture*>(ct);  // the GPU copy is backend state kept on the texture
   GpuTexture* g = nullptr;
   bool full = false;

@@ -39,7 +39,7 @@ void OverlayBatch::PopClip() {
 OverlayBatch::Command& OverlayBatch::CommandFor(const Texture* texture, uint32_t addIndices) {
   Vec4 clip = currentClip();
   if (commands_.empty() || commands_.back().texture != texture || commands_.back().clip != clip)
-    commands_.push_back(Command{texture, clip, uint32_t(indices_.size()), 0});
+    commands_.push_back(Command{texture, clip, uint32_t(indices_.size()) - addIndices, 0});
   commands_.back().indexCount += addIndices;
   return commands_.back();
 }

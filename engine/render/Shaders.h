@@ -63,7 +63,6 @@ void main() {
   vec4 base = uBaseColor * tex * vColor;
 #if defined(SHADER_LIT)
   vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
   vec3 l = normalize(-uLightDir);
   float diff = max(dot(n, l), 0.0);
   vec3 v = normalize(uCamPos - vWorld);

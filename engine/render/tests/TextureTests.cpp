@@ -1,0 +1,86 @@
+// Texture: CPU truth, dirty rows, PNG round trips and damaged input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+TEST(Texture, WritesMarkOnlyTheRowsThatChanged) {
+  TexturePtr t = Texture::Create(8, 8, Color(1, 1, 1, 1));
+  t->ClearDirty();
+  EXPECT_FALSE(t->hasDirtyRows());
+  t->SetPixel(3, 5, Color(1, 1, 1, 1));  // same colour: nothing to upload
+  EXPECT_FALSE(t->hasDirtyRows());
+  t->SetPixel(3, 5, Color(1, 0, 0, 1));
+  t->SetPixel(1, 2, Color(0, 1, 0, 1));
+  EXPECT_EQ(t->dirtyMin(), 2);
+  EXPECT_EQ(t->dirtyMax(), 5);
+  t->ClearDirty();
+  // Writing the whole picture back with one changed row marks only that row.
+  std::vector<uint32_t> all(64);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) all[size_t(y * 8 + x)] = t->GetPixel32(x, y);
+  all[size_t(6 * 8 + 4)] = PackRGBA8(Color(0, 0, 1, 1));
+  t->SetPixels32(0, 0, 8, 8, all.data());
+  EXPECT_EQ(t->dirtyMin(), 6);
+  EXPECT_EQ(t->dirtyMax(), 6);
+  EXPECT_TRUE(t->GetPixel(4, 6) == Color(0, 0, 1, 1));
+}
+
+TEST(Texture, OutOfRangeWritesAreIgnoredAndReadsClamp) {
+  TexturePtr t = Texture::Create(4, 4, Color(0, 0, 0, 1));
+  t->ClearDirty();
+  t->SetPixel(-1, 0, Color(1, 0, 0, 1));
+  t->SetPixel(0, 4, Color(1, 0, 0, 1));
+  std::vector<uint32_t> block(9, PackRGBA8(Color(1, 1, 1, 1)));
+  t->SetPixels32(3, 3, 3, 3, block.data());  // only (3, 3) is inside
+  EXPECT_EQ(t->dirtyMin(), 3);
+  EXPECT_EQ(t->dirtyMax(), 3);
+  EXPECT_TRUE(t->GetPixel(3, 3) == Color(1, 1, 1, 1));
+  EXPECT_TRUE(t->GetPixel(9, 9) == Color(1, 1, 1, 1));   // clamped to (3, 3)
+  EXPECT_TRUE(t->GetPixel(-5, 0) == Color(0, 0, 0, 1));  // clamped to (0, 0)
+}
+
+TEST(Texture, PngRoundTripKeepsPixelsAndOrientation) {
+  TexturePtr t = Texture::Create(5, 3, Color(0, 0, 0, 0));
+  t->SetPixel(0, 0, Color(1, 0, 0, 1));        // bottom left
+  t->SetPixel(4, 2, ColorRGBA8(10, 200, 30, 128));  // top right, half transparent
+  std::vector<uint8_t> png = t->EncodePNG();
+  ASSERT_FALSE(png.empty());
+  TexturePtr back = Texture::DecodePNG(png.data(), png.size());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->width(), 5);
+  EXPECT_EQ(back->height(), 3);
+  EXPECT_EQ(back->GetPixel32(0, 0), t->GetPixel32(0, 0));
+  EXPECT_EQ(back->GetPixel32(4, 2), t->GetPixel32(4, 2));
+  EXPECT_EQ(back->GetPixel32(2, 1), 0u);
+}
+
+TEST(Texture, DamagedOrMissingPngGivesNullAndALogLine) {
+  struct Case { std::vector<uint8_t> bytes; const char* what; };
+  TexturePtr ok = Texture::Create(4, 4, Color(1, 1, 1, 1));
+  std::vector<uint8_t> good = ok->EncodePNG();
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
+  std::vector<uint8_t> header(good.begin(), good.begin() + 8);
+  const Case cases[] = {{{}, "empty"}, {{1, 2, 3, 4}, "not a PNG"}, {truncated, "truncated"}, {header, "signature only"}};
+  for (const Case& c : cases) {
+    LogClearRecent();
+    EXPECT_EQ(Texture::DecodePNG(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
+    EXPECT_NE(LogRecent().find("PNG"), std::string::npos) << c.what;
+  }
+  LogClearRecent();
+  EXPECT_EQ(Texture::LoadPNG("/nonexistent/picture.png"), nullptr);
+  EXPECT_NE(LogRecent().find("/nonexistent/picture.png"), std::string::npos);
+}
+
+TEST(Texture, InvalidSizesAreRefused) {
+  EXPECT_EQ(Texture::Create(0, 10), nullptr);
+  EXPECT_EQ(Texture::Create(10, -1), nullptr);
+  EXPECT_EQ(Texture::Create(Texture::kMaxSize + 1, 1), nullptr);
+  EXPECT_NE(Texture::Create(1, 1), nullptr);
+}
+
+}  // namespace engine
