@@ -37,3 +37,12 @@ struct ShellAds {
   static std::function<void()> showBanner;        // ShowBannerAd
   static std::function<void()> showInterstitial;  // ShowInterstitialAd
 };
+
+// The selection screen (selection/SelectionScreenPlacing derives from this), so the
+// shell's handlers can hide and show its root canvas and start its opening.
+class SelectionScreenLink : public engine::Component {
+ public:
+  static engine::Ref<SelectionScreenLink> live;
+  virtual void startSelectionAnimation() = 0;
+  engine::Ref<engine::GameObject> canvasParent;
+};
