@@ -25,11 +25,22 @@ SpriteTable& Table() {
   return t;
 }
 
+// Names are paths below the sprites folder ("Btn_Sprites/Bubble"): letters, digits,
+// '_', '-', ' ', '.', '/' with no empty, "." or ".." parts.
 bool ValidName(std::string_view name) {
-  if (name.empty() || name.size() > 128) return false;
+  if (name.empty() || name.size() > 128 || name.front() == '/' || name.back() == '/') return false;
   for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
-  return name.find("..") == std::string_view::npos;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '/' || c == ' '))
+      return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 // Reads GENERATED/sprites/NAME.png and NAME.json; nullptr when missing or damaged.
