@@ -318,10 +318,14 @@ GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
     t->gpuSizeChanged = false;
     t->ClearDirty();
   } else if (t->hasDirtyRows()) {
+    // Only the dirty rectangle: rows dirtyMin..dirtyMax, columns dirtyXMin..dirtyXMax.
     int y0 = t->dirtyMin(), rows = t->dirtyMax() - y0 + 1;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, t->width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                    t->pixels() + size_t(y0) * size_t(t->width()) * 4);
-    stats.textureBytesUploaded += size_t(rows) * size_t(t->width()) * 4;
+    int x0 = std::max(t->dirtyXMin(), 0), cols = std::min(t->dirtyXMax(), t->width() - 1) - x0 + 1;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, t->width());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    t->pixels() + (size_t(y0) * size_t(t->width()) + size_t(x0)) * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    stats.textureBytesUploaded += size_t(rows) * size_t(cols) * 4;
     t->ClearDirty();
   }
   return g->id;

@@ -28,6 +28,8 @@ Texture::Texture(int width, int height) : width_(width), height_(height) {
   pixels_.assign(size_t(width) * size_t(height) * 4, 0);
   dirtyMin_ = 0;
   dirtyMax_ = height - 1;
+  dirtyXMin_ = 0;
+  dirtyXMax_ = width - 1;
 }
 
 Texture::~Texture() {
@@ -135,9 +137,12 @@ Color Texture::GetPixelBilinear(float u, float v) const {
   return glm::mix(a, b, ty);
 }
 
-void Texture::MarkRows(int y0, int y1) {
+void Texture::MarkRows(int y0, int y1, int x0, int x1) {
+  if (x1 < 0) x1 = width_ - 1;
   dirtyMin_ = std::min(dirtyMin_, y0);
   dirtyMax_ = std::max(dirtyMax_, y1);
+  dirtyXMin_ = std::min(dirtyXMin_, x0);
+  dirtyXMax_ = std::max(dirtyXMax_, x1);
   ++version_;
 }
 
@@ -146,7 +151,7 @@ void Texture::SetPixel32(int x, int y, uint32_t rgba) {
   uint8_t* p = pixels_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
   if (std::memcmp(p, &rgba, 4) == 0) return;
   std::memcpy(p, &rgba, 4);
-  MarkRows(y, y);
+  MarkRows(y, y, x, x);
 }
 
 void Texture::SetPixel(int x, int y, const Color& c) { SetPixel32(x, y, PackRGBA8(c)); }
@@ -164,7 +169,7 @@ void Texture::SetPixels32(int x, int y, int w, int h, const uint32_t* rgba) {
     uint8_t* dst = pixels_.data() + (size_t(row) * size_t(width_) + size_t(x0)) * 4;
     if (std::memcmp(dst, src, bytes) == 0) continue;
     std::memcpy(dst, src, bytes);
-    MarkRows(row, row);
+    MarkRows(row, row, x0, x1 - 1);
   }
 }
 
@@ -187,8 +192,7 @@ void Texture::Resize(int width, int height, const Color& fill) {
   height_ = height;
   pixels_.assign(size_t(width) * size_t(height) * 4, 0);
   gpuSizeChanged = true;
-  dirtyMin_ = height;
-  dirtyMax_ = -1;
+  ClearDirty();
   Fill(fill);
 }
 

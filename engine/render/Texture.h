@@ -7,7 +7,7 @@
 //
 // Pixel (0, 0) is the bottom-left corner (texture coordinate v = 0 is the bottom row), the
 // same orientation as screen coordinates; PNG files are flipped on load and save. Every
-// write marks the rows it touched; the renderer uploads only the dirty rows, once, the
+// write marks the rectangle it touched; the renderer uploads only that rectangle, once, the
 // next time the texture is drawn (there is no explicit Apply step to forget). A texture is
 // shared through std::shared_ptr; the GPU copy lives as long as the Texture does.
 //
@@ -74,7 +74,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   bool hasDirtyRows() const { return dirtyMin_ <= dirtyMax_; }
   int dirtyMin() const { return dirtyMin_; }
   int dirtyMax() const { return dirtyMax_; }
-  void ClearDirty() { dirtyMin_ = height_; dirtyMax_ = -1; }
+  int dirtyXMin() const { return dirtyXMin_; }  // columns touched within the dirty rows
+  int dirtyXMax() const { return dirtyXMax_; }
+  void ClearDirty() { dirtyMin_ = height_; dirtyMax_ = -1; dirtyXMin_ = width_; dirtyXMax_ = -1; }
   uint32_t version() const { return version_; }  // bumped by every write (draw-list hash)
   uint32_t gpuHandle = 0;                          // backend-owned id, 0 = not uploaded
   bool gpuSizeChanged = false;                     // storage must be reallocated
@@ -83,13 +85,15 @@ class Texture : public std::enable_shared_from_this<Texture> {
   ~Texture();
 
  private:
-  void MarkRows(int y0, int y1);
+  void MarkRows(int y0, int y1, int x0 = 0, int x1 = -1);
 
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> pixels_;
   int dirtyMin_ = 0;
   int dirtyMax_ = 0;
+  int dirtyXMin_ = 0;
+  int dirtyXMax_ = 0;
   uint32_t version_ = 1;
 };
 

@@ -81,7 +81,7 @@ TEST_F(RenderTest, InstanceMaterialChangesOneRendererSharedChangesAll) {
   EXPECT_EQ(render->stats().drawCalls, 2);  // two shared cubes instanced + the instance
 }
 
-TEST_F(RenderTest, PartialTextureUpdateShowsAndUploadsOnlyChangedRows) {
+TEST_F(RenderTest, PartialTextureUpdateShowsAndUploadsOnlyTheChangedRectangle) {
   Start(128, 128);
   OrthoCamera(0.64f);  // a 128 px texture at 100 ppu fills the screen
   TexturePtr tex = Texture::Create(128, 128, Color(1, 1, 1, 1));
@@ -92,7 +92,7 @@ TEST_F(RenderTest, PartialTextureUpdateShowsAndUploadsOnlyChangedRows) {
   std::vector<uint32_t> block(16 * 8, PackRGBA8(Color(1, 0, 0, 1)));
   tex->SetPixels32(20, 40, 16, 8, block.data());
   Frame();
-  EXPECT_EQ(render->stats().textureBytesUploaded, 8u * 128u * 4u);  // rows 40..47 only
+  EXPECT_EQ(render->stats().textureBytesUploaded, 8u * 16u * 4u);  // the 16 x 8 block only
   Grab();
   EXPECT_TRUE(ColorNear(Pixel(28, 44), Color(1, 0, 0, 1)));
   EXPECT_TRUE(ColorNear(Pixel(28, 52), Color(1, 1, 1, 1)));
