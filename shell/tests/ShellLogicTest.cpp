@@ -91,7 +91,7 @@ TEST_F(ShellScene, SixVisitsGiveTheCounterCycleWithAndWithoutAnInterstitial) {
       if (s.adAsked && ready) ++expectedAds;
       EXPECT_EQ(interstitialsShown, expectedAds);
       EXPECT_FALSE(Showing(ui().RateUsPopUp));  // R is never 4 while A is 3 in this cycle
-      gm().AdClosed();
+      if (s.adAsked && ready) gm().AdClosed();  // the ad controller reports the ad closed
     }
     world.DestroyAll();
   }

@@ -134,8 +134,13 @@ const char* kTextFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
 
 void Icon(const Font& f, const assetgen::Context& ctx, const std::string& name, int codepoint) {
   Canvas c(128, 128);
-  // The icon font's glyphs sit on a 24-unit grid; 128 px high centres them in the square.
-  f.Draw(c, {codepoint}, 128.0f, 64.0f, 110.0f, Hex(0xFFFFFF));
+  // Centres the glyph's box in the square, 104 px for the em.
+  float scale = stbtt_ScaleForMappingEmToPixels(&f.info, 104.0f);
+  int x0, y0, x1, y1;
+  stbtt_GetCodepointBitmapBox(&f.info, codepoint, scale, scale, &x0, &y0, &x1, &y1);
+  float baseline = 64.0f - (y0 + y1) * 0.5f;
+  float pixelHeight = 104.0f * scale / stbtt_ScaleForPixelHeight(&f.info, 1.0f) / 104.0f;
+  f.Draw(c, {codepoint}, pixelHeight, 64.0f, baseline, Hex(0xFFFFFF));
   c.Save(ctx.spritesDir() / (name + ".png"));
 }
 
