@@ -196,7 +196,7 @@ Buf AmbientRain() {
   Mix(b, patter, 0, 1.0);
   Buf roar = BrownNoise(N, rng);
   LowPass(roar, 200);
-  Mix(b, roar, 0, 0.6);
+  Mix(b, roar, 0, 0.12);
   Buf out = CrossfadeLoop(b, L);
   for (int k = 0; k < static_cast<int>(15 * secs); ++k) {  // nearer, heavier drops
     const double f0 = rng.Range(1500, 3000), a = rng.Range(0.03, 0.1);
@@ -226,7 +226,7 @@ Buf AmbientFire() {
     const int at = Frames(rng.Range(0, secs));
     const int n = 1 + static_cast<int>(rng.Range(0, 5));
     for (int j = 0; j < n; ++j) {
-      const double a = std::min(1.0, 0.25 * std::exp(rng.Gauss() * 0.7));
+      const double a = std::min(1.0, 0.5 * std::exp(rng.Gauss() * 0.7));
       MixCircular(out, Burst(rng, rng.Range(0.0003, 0.0015), 0.001, 1500), at + Frames(rng.Range(0, 0.02)), a);
     }
   }
@@ -289,17 +289,17 @@ Buf AmbientSea() {
     const double amp = j < period ? 0.85 : 1.0;  // the second wave is a little bigger
     return amp * WaveShape(static_cast<double>(j % period) / period);
   };
-  Buf surf = WhiteNoise(N, rng);
+  Buf surf = PinkNoise(N, rng);
   SweepLowPass(surf, 0.7, [&w](int i) { return 300.0 + 2500.0 * w(i) * w(i); });
   for (int i = 0; i < N; ++i) surf[static_cast<size_t>(i)] *= static_cast<float>(0.15 + 0.85 * w(i));
   Buf foam = WhiteNoise(N, rng);
   HighPass(foam, 4000);
-  for (int i = 0; i < N; ++i) foam[static_cast<size_t>(i)] *= static_cast<float>(0.3 * w(i + L - Frames(0.4)));
+  for (int i = 0; i < N; ++i) foam[static_cast<size_t>(i)] *= static_cast<float>(0.1 * w(i + L - Frames(0.4)));
   Buf under = BrownNoise(N, rng);
   LowPass(under, 150);
   Buf b = surf;
   Mix(b, foam, 0, 1.0);
-  Mix(b, under, 0, 0.5);
+  Mix(b, under, 0, 0.2);
   return CrossfadeLoop(b, L);
 }
 
@@ -319,7 +319,7 @@ Buf AmbientDrops() {
   const int N = L + Frames(0.5);
   Buf cave = BrownNoise(N, rng);
   LowPass(cave, 120);
-  Mix(drips, CrossfadeLoop(cave, L), 0, 0.25);
+  Mix(drips, CrossfadeLoop(cave, L), 0, 0.1);
   return drips;
 }
 

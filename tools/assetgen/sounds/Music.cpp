@@ -62,7 +62,7 @@ Buf MusicLoop() {
       const int at = (bar * 4 + half * 2) * beat;
       for (int k = 0; k < 4; ++k)
         MixCircular(b, EPiano(Midi(chords[c][k] + 12), 2.4, 0.09), at + k * 300);  // a gentle strum
-      MixCircular(b, Bass(Midi(roots[c]), 1.3, 0.35), at);
+      MixCircular(b, Bass(Midi(roots[c]), 1.3, 0.12), at);
     }
   }
   // The melody: C major pentatonic around C5, on eighths, with rests; a phrase of two bars

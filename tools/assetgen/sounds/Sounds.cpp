@@ -104,7 +104,7 @@ Buf PenRelease() {
   Mix(b, Tick(rng, 0.003, 2500), 0, 0.9);
   AddModes(b, 0, {{3400, 0.018, 0.6}, {5600, 0.01, 0.4}, {1900, 0.025, 0.3}});
   const int back = Frames(0.02);
-  AddModes(b, back, {{3000, 0.012, 0.2}, {4800, 0.15, 0.07}, {7100, 0.08, 0.03}});  // the spring
+  AddModes(b, back, {{3000, 0.012, 0.2}, {4800, 0.15, 0.03}, {7100, 0.08, 0.015}});  // the spring
   return b;
 }
 
@@ -114,9 +114,9 @@ Buf WallKnock() {
   Buf click = Tick(rng, 0.005, 100);
   LowPass(click, 3000);
   Mix(b, click, 0, 0.8);
-  AddModes(b, 0, {{170, 0.12, 0.6}, {410, 0.07, 0.45}, {980, 0.04, 0.3}, {2300, 0.02, 0.1}});
+  AddModes(b, 0, {{170, 0.12, 0.4}, {410, 0.07, 0.6}, {980, 0.04, 0.45}, {2300, 0.02, 0.15}});
   AddSweptSine(b, 0, 0.2, [](double t) { return 120.0 * (1.0 + 0.8 * std::exp(-t * 60.0)); },
-               [](double t) { return 0.6 * std::exp(-t * 25.0); });
+               [](double t) { return 0.3 * std::exp(-t * 25.0); });
   return b;
 }
 
@@ -188,10 +188,10 @@ Buf SpongeSquish() {
   Scale(b, 0.35);
   Buf push = BrownNoise(Frames(len), rng);
   LowPass(push, 300);
-  Mix(b, push, 0, 1.2);
+  Mix(b, push, 0, 0.25);
   for (int i = 0; i < 70; ++i) {  // air bubbles escaping the foam
     const double t = len * std::pow(rng.Uniform(), 0.8);
-    AddModes(b, Frames(t), {{rng.Range(1500, 4200), rng.Range(0.003, 0.008), rng.Range(0.05, 0.2)}});
+    AddModes(b, Frames(t), {{rng.Range(1500, 4200), rng.Range(0.003, 0.008), rng.Range(0.1, 0.35)}});
   }
   for (size_t i = 0; i < b.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
@@ -333,8 +333,9 @@ Buf WaterRipple() {
   Mix(b, splash, 0, 0.5);
   Buf wash = PinkNoise(Frames(0.7), rng);
   LowPass(wash, 900);
+  HighPass(wash, 200);
   for (size_t i = 0; i < wash.size(); ++i) wash[i] *= static_cast<float>(std::sin(kPi * static_cast<double>(i) / static_cast<double>(wash.size())));
-  Mix(b, wash, Frames(0.05), 0.25);
+  Mix(b, wash, Frames(0.05), 0.12);
   Reverb(b, 0.6, 0.15, false, 23);
   return b;
 }

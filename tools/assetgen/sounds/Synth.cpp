@@ -49,6 +49,9 @@ Buf BrownNoise(int frames, Rng& rng) {
     y = 0.997 * y + rng.White() * 0.06;
     x = static_cast<float>(y);
   }
+  // Nothing below hearing: the integrator's infrasonic drift only wastes headroom.
+  HighPass(b, 35.0);
+  HighPass(b, 35.0);
   return b;
 }
 

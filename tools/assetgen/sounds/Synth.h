@@ -35,7 +35,7 @@ class Rng {
 // --- noise
 Buf WhiteNoise(int frames, Rng& rng);
 Buf PinkNoise(int frames, Rng& rng);
-Buf BrownNoise(int frames, Rng& rng);  // integrated white, kept bounded
+Buf BrownNoise(int frames, Rng& rng);  // integrated white, high-passed at 35 Hz
 
 // --- filters (RBJ biquads, in place). Time-varying versions take a cutoff per frame.
 struct Biquad {
