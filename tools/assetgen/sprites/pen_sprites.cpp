@@ -1,0 +1,104 @@
+// Pen clicker sprites: the desk the pens lie on (warm paper with a faint fibre grain
+// and a soft vignette) and the pen's contact shadow (a long soft capsule).
+// Drawn with 2 x 2 supersampling; deterministic.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/Generator.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Weverything"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+struct Rgba {
+  float r, g, b, a;
+};
+
+float Smooth(float e0, float e1, float x) {
+  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+float Hash(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Smooth value noise on a lattice of `cell` pixels.
+float Noise(float x, float y, float cell) {
+  x /= cell, y /= cell;
+  int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  float fx = x - ix, fy = y - iy;
+  fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
+  float a = Hash(ix, iy), b = Hash(ix + 1, iy), c = Hash(ix, iy + 1), d = Hash(ix + 1, iy + 1);
+  return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+}
+
+template <class Shade>
+void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, int h, float ppu, Shade shade) {
+  constexpr int kSub = 2;
+  std::vector<uint8_t> png(static_cast<size_t>(w * h * 4));
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int sy = 0; sy < kSub; ++sy)
+        for (int sx = 0; sx < kSub; ++sx) {
+          float fx = px + (sx + 0.5f) / kSub, fy = h - (py + (sy + 0.5f) / kSub);  // y up
+          Rgba c = shade(fx, fy, w, h);
+          acc[0] += c.r * c.a, acc[1] += c.g * c.a, acc[2] += c.b * c.a, acc[3] += c.a;
+        }
+      size_t o = static_cast<size_t>((py * w + px) * 4);
+      auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+      for (int k = 0; k < 3; ++k) png[o + static_cast<size_t>(k)] = byte(acc[3] > 0 ? acc[k] / acc[3] : 0);
+      png[o + 3] = byte(acc[3] / (kSub * kSub));
+    }
+  std::string base = (ctx.spritesDir() / name).string();
+  stbi_write_png((base + ".png").c_str(), w, h, 4, png.data(), w * 4);
+  std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
+}
+
+void Generate(const assetgen::Context& ctx) {
+  // Desk: 9 x 16 units of warm off-white paper; grain runs across, light falls from the
+  // upper left, the corners darken a little.
+  WriteSprite(ctx, "pen_desk", 288, 512, 32, [](float x, float y, int w, int h) {
+    float u = x / w, v = y / h;
+    float grain = 0.55f * Noise(x * 0.25f, y * 3.0f, 6) + 0.45f * Noise(x, y, 2.5f);
+    float light = 0.93f + 0.07f * (1 - u) * v;
+    float vig = 1 - 0.10f * std::pow(std::hypot(u - 0.45f, v - 0.55f) * 1.4f, 2.0f);
+    float k = light * vig * (0.975f + 0.05f * grain);
+    return Rgba{0.95f * k, 0.925f * k, 0.88f * k, 1};
+  });
+  // Shadow: a capsule along y, 1 x 8 units, its edge blurred over a third of a unit.
+  WriteSprite(ctx, "pen_shadow", 64, 512, 64, [](float x, float y, int w, int h) {
+    float cx = x - w * 0.5f, cy = y - h * 0.5f;
+    float half = h * 0.5f - w * 0.5f, r = w * 0.18f;
+    float d = std::hypot(cx, std::max(std::fabs(cy) - half, 0.0f)) - r;
+    float a = 1 - Smooth(-w * 0.12f, w * 0.30f, d);
+    return Rgba{0.20f, 0.16f, 0.12f, 0.42f * a};
+  });
+}
+
+}  // namespace
+
+ASSETGEN_REGISTER("sprites/pens", Generate);

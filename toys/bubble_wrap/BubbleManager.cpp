@@ -1,0 +1,135 @@
+#include "toys/bubble_wrap/BubbleManager.h"
+
+#include <charconv>
+
+#include "engine/assets/Registry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "shell/ButtonClickScript.h"
+#include "shell/GameManager.h"
+#include "toys/bubble_wrap/BubblePop.h"
+
+ENGINE_REGISTER_COMPONENT(BubbleManager);
+
+engine::Ref<BubbleManager> BubbleManager::instance;
+
+namespace {
+
+constexpr float kRefillDelay = 1.5f;
+
+bool StartPlaying() {
+  GameManager* gm = GameManager::instance.get();
+  return gm && gm->startPlaying;
+}
+
+}  // namespace
+
+void BubbleManager::Visit(engine::FieldVisitor& v) {
+  v.Field("bubbleSprites", bubbleSprites);
+  v.Field("bubbleGameObjs", bubbleGameObjs);
+  v.Field("popSound", popSound);
+  v.Field("bubbleBurstText", bubbleBurstText);
+}
+
+void BubbleManager::Awake() {
+  if (instance && instance.get() != this) {
+    world().Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  if (bubbleSprites.size() < 2)
+    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'bubbleSprites' needs a whole and a burst sprite");
+  if (popSound.empty())
+    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'popSound' is empty; bubbles pop silently");
+  if (!bubbleBurstText)
+    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'bubbleBurstText' is missing; no counter is shown");
+  FitCamera();
+  ButtonClickScript::SetOnResetButtonClick([self = engine::Ref<BubbleManager>(this)] {
+    if (BubbleManager* m = self.get()) m->Reset();
+  });
+}
+
+void BubbleManager::Start() {
+  // The sheet builder fills the list during creation; an empty sheet can never be
+  // "all burst", so it is reported rather than refilled over and over.
+  if (bubbleGameObjs.empty())
+    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'bubbleGameObjs' is empty; there is nothing to pop");
+}
+
+void BubbleManager::OnDestroy() {
+  if (instance.get() == this) instance.Reset();
+}
+
+float BubbleManager::OrthographicSizeFor(float screenHeight, float current) {
+  struct Row {
+    float height, size;
+  };
+  // The sizes do not grow with the height: each was tuned on a device of that height.
+  static constexpr Row kTable[] = {{800, 5.2f}, {1280, 5.25f}, {1920, 5.23f}, {2160, 5.75f}, {2560, 5.3f}, {2960, 5.95f}};
+  for (const Row& r : kTable)
+    if (screenHeight == r.height) return r.size;
+  return current;
+}
+
+void BubbleManager::FitCamera() {
+  engine::Camera* cam = engine::Camera::main(world());
+  if (!cam || !cam->orthographic) return;
+  cam->orthographicSize = OrthographicSizeFor(static_cast<float>(world().screen().height), cam->orthographicSize);
+}
+
+void BubbleManager::Update() {
+  const bool playing = StartPlaying();
+  if (engine::ui::Text* text = bubbleBurstText.get()) {
+    engine::GameObject* panel = text->gameObject()->parent();
+    if (panel && !panel->activeSelf() && playing) panel->SetActive(true);
+  }
+
+  engine::Input& input = world().input();
+  if (playing && input.GetMouseButton(0)) {
+    engine::RaycastHit hit;
+    if (engine::physics::RaycastFromScreen(world(), input.mousePosition(), hit) && hit.gameObject &&
+        hit.gameObject->CompareTag("Player")) {
+      if (BubblePop* bubble = hit.gameObject->GetComponent<BubblePop>()) bubble->Pop();
+    }
+  }
+
+  if (!bubbleGameObjs.empty() && resetCounter == static_cast<int>(bubbleGameObjs.size()) && !resetDone) {
+    resetDone = true;
+    Invoke("Reset", [this] { Reset(); }, kRefillDelay);
+  }
+}
+
+void BubbleManager::Reset() {
+  // Whoever calls, the sheet is refilled now: a refill still pending would otherwise run
+  // on the fresh sheet and throw away what was popped since.
+  CancelInvoke("Reset");
+  for (const auto& ref : bubbleGameObjs)
+    if (engine::GameObject* obj = ref.get())
+      if (BubblePop* bubble = obj->GetComponent<BubblePop>()) bubble->ResetBubble();
+  if (resetDone) {
+    resetCounter = 0;
+    resetDone = false;
+  } else {
+    Counter = 0;
+    resetCounter = 0;
+    ShowCounter();
+  }
+}
+
+void BubbleManager::CountBurst() {
+  ++Counter;
+  ++resetCounter;
+  ShowCounter();
+}
+
+void BubbleManager::ShowCounter() {
+  engine::ui::Text* text = bubbleBurstText.get();
+  if (!text) return;
+  char digits[16];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Counter);
+  (void)ec;
+  text->SetText(std::string_view(digits, static_cast<size_t>(end - digits)));
+}

@@ -1,0 +1,99 @@
+#include "toys/pen_clicker/PenManager.h"
+
+#include <charconv>
+
+#include "engine/assets/Registry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/Text.h"
+#include "shell/ButtonClickScript.h"
+#include "shell/GameManager.h"
+#include "toys/pen_clicker/PenClick.h"
+
+ENGINE_REGISTER_COMPONENT(PenManager);
+
+engine::Ref<PenManager> PenManager::instance;
+
+void PenManager::Visit(engine::FieldVisitor& v) {
+  v.Field("penClickCountText", penClickCountText);
+  v.Field("pens", pens);
+}
+
+void PenManager::Awake() {
+  if (instance && instance.get() != this) {
+    world().Destroy(gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void PenManager::OnDestroy() {
+  if (instance.get() == this) instance.Reset();
+}
+
+void PenManager::Start() {
+  if (instance.get() != this) return;
+  if (pens.empty()) engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' is empty; there is no pen to show");
+  if (!penClickCountText)
+    engine::LogError("PenManager '", gameObject()->Path(), "': field 'penClickCountText' is missing; no counter is shown");
+  for (size_t i = 0; i < pens.size(); ++i)
+    if (!ClickOf(i)) engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' entry ", i, " has no PenClick");
+  engine::Ref<PenManager> self(this);
+  ButtonClickScript::SetOnResetButtonClick([self] {
+    if (PenManager* m = self.get()) m->Reset();
+  });
+  ButtonClickScript::SetOnAbstractButtonClick([self] {
+    if (PenManager* m = self.get()) m->ChangePen();
+  });
+}
+
+void PenManager::Update() {
+  engine::ui::Text* text = penClickCountText.get();
+  GameManager* gm = GameManager::instance.get();
+  if (!text || !gm || !gm->startPlaying) return;
+  engine::GameObject* panel = text->gameObject()->parent();
+  if (panel && !panel->activeSelf()) panel->SetActive(true);
+}
+
+PenClick* PenManager::ClickOf(size_t index) const {
+  engine::GameObject* pen = index < pens.size() ? pens[index].get() : nullptr;
+  return pen ? pen->GetComponentInChildren<PenClick>(true) : nullptr;
+}
+
+void PenManager::ChangePen() {
+  if (pens.empty()) return;
+  const size_t shown = static_cast<size_t>(penIndex) < pens.size() ? static_cast<size_t>(penIndex) : 0;
+  // Hidden first, so the reset of a clicked pen is not heard.
+  if (engine::GameObject* pen = pens[shown].get()) pen->SetActive(false);
+  if (PenClick* click = ClickOf(shown)) click->Reset();
+  penIndex = shown + 1 < pens.size() ? static_cast<int>(shown + 1) : 0;
+  if (engine::GameObject* pen = pens[static_cast<size_t>(penIndex)].get()) pen->SetActive(true);
+}
+
+void PenManager::Reset() {
+  const int shown = penIndex;
+  penIndex = 0;
+  for (size_t i = 0; i < pens.size(); ++i)
+    if (PenClick* click = ClickOf(i)) click->Reset();
+  if (shown != 0 && !pens.empty()) {
+    if (static_cast<size_t>(shown) < pens.size())
+      if (engine::GameObject* pen = pens[static_cast<size_t>(shown)].get()) pen->SetActive(false);
+    if (engine::GameObject* first = pens[0].get()) first->SetActive(true);
+  }
+  penClickCounter = 0;
+  ShowCounter();
+}
+
+void PenManager::CountClick() {
+  ++penClickCounter;
+  ShowCounter();
+}
+
+void PenManager::ShowCounter() {
+  engine::ui::Text* text = penClickCountText.get();
+  if (!text) return;
+  char digits[16];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, penClickCounter);
+  (void)ec;
+  text->SetText(std::string_view(digits, static_cast<size_t>(end - digits)));
+}

@@ -1,0 +1,43 @@
+// PenManager: the pen clicker's one manager. It shows one pen of `pens` at a time and
+// counts the clicks of all of them. The shell's context-action button calls ChangePen
+// (the next pen, after the last the first again); the reset button calls Reset (every
+// pen released, the first pen shown, the counter 0). The counter panel (the parent of
+// `penClickCountText`) appears once the app lets the toy play; taps count before that.
+//
+// Scene fields: penClickCountText, pens (each with a PenClick on itself or a child).
+#pragma once
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine::ui {
+class Text;
+}
+class PenClick;
+
+class PenManager : public engine::Component {
+  ENGINE_COMPONENT(PenManager)
+
+ public:
+  static engine::Ref<PenManager> instance;
+
+  int penClickCounter = 0;
+  engine::Ref<engine::ui::Text> penClickCountText;
+  std::vector<engine::Ref<engine::GameObject>> pens;
+  int penIndex = 0;
+
+  void Visit(engine::FieldVisitor& v) override;
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void Reset();
+  void ChangePen();
+  // Counts one click and shows the counter (called by PenClick).
+  void CountClick();
+
+ private:
+  void ShowCounter();
+  PenClick* ClickOf(size_t index) const;
+};
