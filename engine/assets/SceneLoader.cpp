@@ -289,7 +289,14 @@ class JsonReader final : public FieldVisitor {
       if (l.index >= l.node->size()) return nullptr;
       return &(*l.node)[l.index++];
     }
-    if (stack_.size() == 1) visited.emplace_back(name);
+    if (stack_.size() == 1) {
+      visited.emplace_back(name);
+      // "type" and "enabled" name the component itself; a field of that name is given
+      // in a nested "fields" object, which may hold any other field too.
+      if (auto f = l.node->find("fields"); f != l.node->end() && f->is_object())
+        if (auto it = f->find(std::string(name)); it != f->end()) return &*it;
+      if (name == "type" || name == "enabled" || name == "fields") return nullptr;
+    }
     auto it = l.node->find(std::string(name));
     return it == l.node->end() ? nullptr : &*it;
   }
@@ -316,15 +323,19 @@ class JsonReader final : public FieldVisitor {
 void ReadFields(BuildContext& ctx, Component* c, const json& fields) {
   JsonReader reader(ctx, fields, c->gameObject()->Path() + "#" + std::string(c->TypeName()));
   c->Visit(reader);
-  for (auto it = fields.begin(); it != fields.end(); ++it) {
-    const std::string& key = it.key();
-    if (key == "type" || key == "enabled") continue;
-    bool seen = false;
-    for (auto& v : reader.visited) if (v == key) { seen = true; break; }
-    if (!seen)
-      LogWarning("scene file ", ctx.label, ": object '", c->gameObject()->Path(), "': unknown field '", key, "' of ",
-                 c->TypeName());
-  }
+  auto warnUnknown = [&](const json& obj, bool top) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const std::string& key = it.key();
+      if (top && (key == "type" || key == "enabled" || key == "fields")) continue;
+      bool seen = false;
+      for (auto& v : reader.visited) if (v == key) { seen = true; break; }
+      if (!seen)
+        LogWarning("scene file ", ctx.label, ": object '", c->gameObject()->Path(), "': unknown field '", key, "' of ",
+                   c->TypeName());
+    }
+  };
+  warnUnknown(fields, true);
+  if (auto f = fields.find("fields"); f != fields.end() && f->is_object()) warnUnknown(*f, false);
 }
 
 void ApplyTransform(BuildContext& ctx, GameObject* g, const json& j, const Vec3& offset) {

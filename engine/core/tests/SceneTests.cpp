@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Registry.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -181,6 +182,32 @@ TEST(SceneFile, ReferencesTemplatesAndOverrides) {
     EXPECT_EQ(r->other.get(), b->FindChild("Inner"));
     EXPECT_EQ(b->FindChild("Inner")->GetComponent<Recorder>()->value, 9);
   }
+}
+
+// A component field may itself be called "type": it goes in a nested "fields" object.
+struct Typed : Component {
+  ENGINE_COMPONENT(Typed)
+ public:
+  int type = 0;
+  bool enabled2 = false;
+  void Visit(FieldVisitor& v) override {
+    v.EnumField("type", type, {"Simple", "Sliced", "Filled"});
+    v.Field("flag", enabled2);
+  }
+};
+ENGINE_REGISTER_COMPONENT(Typed);
+
+TEST(SceneFile, FieldsNamedLikeReservedKeysGoInAFieldsObject) {
+  World world;
+  LogClearRecent();
+  ASSERT_TRUE(world.scenes().LoadSceneFromText("typed", R"({"objects": [
+    {"name": "A", "components": [{"type": "Typed", "fields": {"type": "Filled"}, "flag": true}]},
+    {"name": "B", "components": [{"type": "Typed"}]}]})"));
+  world.Frame(kFrame);
+  EXPECT_EQ(world.Find("A")->GetComponent<Typed>()->type, 2);
+  EXPECT_TRUE(world.Find("A")->GetComponent<Typed>()->enabled2);
+  EXPECT_EQ(world.Find("B")->GetComponent<Typed>()->type, 0);
+  EXPECT_EQ(LogRecent().find("expected"), std::string::npos) << LogRecent();
 }
 
 TEST(Instantiate, CopiesFieldsAndRemapsInternalReferences) {
