@@ -1,0 +1,72 @@
+// FontLibrary: the UI's fonts (Comfortaa regular and bold, the Material Design icon font,
+// DejaVu Sans for characters the others lack) rasterised with stb_truetype into one glyph
+// atlas texture, white with the glyph's coverage as alpha.
+//
+// Glyphs are rasterised at the exact pixel size they appear on screen (no scaling of
+// bitmaps), on first use, and kept. When the atlas is full it grows once (1024 -> 2048);
+// when that is full too it is cleared and its generation() goes up, so texts lay
+// themselves out again. Font files are read once, on first use; a missing file is logged
+// and its face falls back to the next available one.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "engine/math/Math.h"
+#include "engine/render/Texture.h"
+
+namespace engine::ui {
+
+enum class FontFace : uint8_t { Regular, Bold, Icons };
+
+struct GlyphInfo {
+  float advance = 0.0f;       // pixels at the rasterised size
+  int x0 = 0, y0 = 0;         // bitmap box relative to the pen on the baseline, y up
+  int width = 0, height = 0;  // 0 for blank glyphs (space)
+  Vec4 uv{0.0f};              // u0, v0, u1, v1 in the atlas
+  uint16_t font = 0;          // which font file the glyph came from (kerning pairs)
+  uint16_t index = 0;         // glyph index in that font
+};
+
+struct FontMetrics {
+  float ascent = 0.0f;   // pixels above the baseline
+  float descent = 0.0f;  // pixels below (positive)
+  float lineGap = 0.0f;
+  float lineHeight() const { return ascent + descent + lineGap; }
+};
+
+class FontLibrary {
+ public:
+  static FontLibrary& Get();
+
+  bool HasFace(FontFace face);
+  FontMetrics Metrics(FontFace face, int pixelSize);
+  // The glyph of a code point at a pixel size (rasterised on first use); nullptr only
+  // when no font can be read at all. A code point no font has gives the fallback box.
+  const GlyphInfo* Glyph(FontFace face, uint32_t codepoint, int pixelSize);
+  float Kerning(const GlyphInfo& left, const GlyphInfo& right, int pixelSize);
+
+  const Texture* atlas();
+  TexturePtr atlasShared();
+  uint32_t generation() const { return generation_; }
+  size_t glyphCount() const;
+
+  // Icon names of the Material Design icon font ("settings", "volume_up", ...) -> code
+  // point; 0 when the name is unknown.
+  static uint32_t IconCodepoint(std::string_view name);
+
+  // Tests: forget every glyph and start an empty atlas of this size.
+  void ResetAtlasForTest(int size);
+
+  FontLibrary();
+  ~FontLibrary();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+  uint32_t generation_ = 1;
+};
+
+// Decodes one UTF-8 code point at text[i], advancing i; malformed bytes give U+FFFD.
+uint32_t NextCodepoint(std::string_view text, size_t& i);
+
+}  // namespace engine::ui

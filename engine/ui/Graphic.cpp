@@ -1,0 +1,93 @@
+#include "engine/ui/Graphic.h"
+
+#include <cmath>
+
+#include "engine/core/World.h"
+
+namespace engine::ui {
+
+void MeshBuilder::Quad(const Vec2 pos[4], const Vec2 uv[4], const Color& color) {
+  uint16_t base = static_cast<uint16_t>(vertices_.size());
+  for (int k = 0; k < 4; ++k) vertices_.push_back(UiVertex{pos[k], uv[k], color});
+  indices_.insert(indices_.end(), {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
+                                   static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+}
+
+void MeshBuilder::Quad(Vec2 min, Vec2 max, Vec4 uvRect, const Color& color) {
+  Vec2 p[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+  Vec2 t[4] = {{uvRect.x, uvRect.y}, {uvRect.z, uvRect.y}, {uvRect.z, uvRect.w}, {uvRect.x, uvRect.w}};
+  Quad(p, t, color);
+}
+
+uint16_t MeshBuilder::Vertex(Vec2 pos, Vec2 uv, const Color& color) {
+  vertices_.push_back(UiVertex{pos, uv, color});
+  return static_cast<uint16_t>(vertices_.size() - 1);
+}
+
+void MeshBuilder::Triangle(uint16_t a, uint16_t b, uint16_t c) { indices_.insert(indices_.end(), {a, b, c}); }
+
+void Graphic::Awake() {
+  RectTransform* r = RectTransform::Require(gameObject());
+  rect_ = r;
+  if (!r->graphic()) r->SetGraphic(this);
+}
+
+void Graphic::OnEnable() { geometryDirty_ = true; }
+
+void Graphic::OnDestroy() {
+  if (RectTransform* r = rect_.get(); r && r->graphic() == this) r->SetGraphic(nullptr);
+}
+
+void Graphic::VisitGraphic(FieldVisitor& v) {
+  v.Field("color", color_);
+  v.Field("raycastTarget", raycastTarget);
+  geometryDirty_ = true;
+}
+
+void Graphic::DumpColor(DumpSink& sink) const {
+  auto b = [](float f) { return static_cast<double>(std::lround(Clamp01(f) * 255.0f)); };
+  sink.Set("color", std::vector<double>{b(color_.r), b(color_.g), b(color_.b), b(color_.a)});
+}
+
+float Graphic::ScreenScale() const {
+  const Mat4& m = transform().localToWorld();
+  float s = glm::length(Vec2(m[1]));
+  return s > 1e-6f && std::isfinite(s) ? s : 1.0f;
+}
+
+void Graphic::UpdateGeometry() {
+  RectTransform* r = rect_.get();
+  if (!r) {
+    r = RectTransform::Require(gameObject());
+    rect_ = r;
+  }
+  r->EnsureLayout();
+  bool rebuild = WantsRebuild();
+  if (!geometryDirty_ && !rebuild && builtLayoutVersion_ == r->layoutVersion()) return;
+  vertices_.clear();
+  indices_.clear();
+  MeshBuilder mb(vertices_, indices_);
+  BuildGeometry(mb);
+  geometryDirty_ = false;
+  builtLayoutVersion_ = r->layoutVersion();
+}
+
+void Graphic::Submit(OverlayBatch& batch, std::vector<OverlayVertex>& scratch, float alpha) {
+  UpdateGeometry();
+  if (vertices_.empty() || indices_.empty()) return;
+  Color c = color_ * tint_;
+  c.a *= alpha;
+  if (c.a <= 0.0f) return;
+  const Mat4& m = transform().localToWorld();
+  Vec2 snap = PixelSnap(m);
+  scratch.resize(vertices_.size());
+  for (size_t i = 0; i < vertices_.size(); ++i) {
+    const UiVertex& v = vertices_[i];
+    scratch[i].position = Vec2(m * Vec4(v.position, 0.0f, 1.0f)) + snap;
+    scratch[i].uv = v.uv;
+    scratch[i].color = PackRGBA8(v.color * c);
+  }
+  batch.AddTriangles(texture(), scratch.data(), scratch.size(), indices_.data(), indices_.size());
+}
+
+}  // namespace engine::ui
