@@ -29,6 +29,7 @@ struct Scene {
   }
   ~Scene() {
     world->RemoveSystem(render.get());
+    render.reset();
     world.reset();
   }
   Camera* AddCamera(bool ortho, Vec3 pos, Vec3 euler) {

@@ -115,6 +115,11 @@ class GlBackend final : public RenderBackend {
   std::unordered_map<uint32_t, GpuTexture> textures_;
   uint32_t nextTexture_ = 1;
   std::vector<uint32_t> releaseTextures_, releaseMeshes_;
+  uint32_t id_ = NextBackendId();  // stamped on the handles this backend makes
+  static uint32_t NextBackendId() {
+    static uint32_t next = 1;
+    return next++;
+  }
 };
 
 GlBackend::~GlBackend() {
@@ -259,7 +264,7 @@ void GlBackend::EnsureTarget(Target& t, int w, int h, bool depth) {
 }
 
 void GlBackend::ReleaseQueued() {
-  TakeGpuReleases(releaseTextures_, releaseMeshes_);
+  TakeGpuReleases(id_, releaseTextures_, releaseMeshes_);
   for (uint32_t h : releaseTextures_) {
     auto it = textures_.find(h);
     if (it == textures_.end()) continue;
@@ -285,7 +290,7 @@ GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
   auto* t = const_cast<Texture*>(ct);  // the GPU copy is backend state kept on the texture
   GpuTexture* g = nullptr;
   bool full = false;
-  if (t->gpuHandle) {
+  if (t->gpuHandle && t->gpuOwner == id_) {
     auto it = textures_.find(t->gpuHandle);
     if (it != textures_.end()) g = &it->second;
   }
@@ -297,6 +302,7 @@ GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
     nt.wrap = t->wrap == TextureWrap::Clamp ? TextureWrap::Repeat : TextureWrap::Clamp;
     g = &textures_.emplace(h, nt).first->second;
     t->gpuHandle = h;
+    t->gpuOwner = id_;
     full = true;
   }
   glBindTexture(GL_TEXTURE_2D, g->id);
@@ -332,7 +338,7 @@ GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
 }
 
 GpuMesh& GlBackend::Upload(Mesh& mesh, RenderStats& stats) {
-  if (!mesh.gpuHandle || mesh.gpuHandle >= meshes_.size() || !meshes_[mesh.gpuHandle].vao) {
+  if (!mesh.gpuHandle || mesh.gpuOwner != id_ || mesh.gpuHandle >= meshes_.size() || !meshes_[mesh.gpuHandle].vao) {
     uint32_t h;
     if (!freeMeshes_.empty()) { h = freeMeshes_.back(); freeMeshes_.pop_back(); }
     else { h = uint32_t(meshes_.size()); meshes_.emplace_back(); }
@@ -341,6 +347,7 @@ GpuMesh& GlBackend::Upload(Mesh& mesh, RenderStats& stats) {
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
     mesh.gpuHandle = h;
+    mesh.gpuOwner = id_;
     // New GPU copy: everything goes up.
     mesh.SetIndices(std::vector<uint32_t>(mesh.indices()));
     mesh.EditVertices();
@@ -591,15 +598,20 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   ReleaseQueued();
   int w = std::max(f.width, 1), h = std::max(f.height, 1);
   EnsureTarget(scene_, w, h, true);
-  // Per-frame streams: instance matrices and world-space vertices.
+  // Per-frame streams: instance matrices and world-space vertices. Buffers are orphaned
+  // at a minimum size and filled with exactly the bytes the frame has.
+  auto stream = [](GLenum target, size_t bytes, const void* data) {
+    glBufferData(target, GLsizeiptr(std::max<size_t>(bytes, 64)), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+  };
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   size_t ib = f.instances.size() * sizeof(Mat4);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(ib, 64)), f.instances.empty() ? nullptr : f.instances.data(), GL_STREAM_DRAW);
+  stream(GL_ARRAY_BUFFER, ib, f.instances.data());
   glBindVertexArray(streamVao_);
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
   size_t sb = f.stream.size() * sizeof(StreamVertex), si = f.streamIndices.size() * 4;
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(sb, 64)), f.stream.empty() ? nullptr : f.stream.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(si, 64)), f.streamIndices.empty() ? nullptr : f.streamIndices.data(), GL_STREAM_DRAW);
+  stream(GL_ARRAY_BUFFER, sb, f.stream.data());
+  stream(GL_ELEMENT_ARRAY_BUFFER, si, f.streamIndices.data());
   glBindVertexArray(0);
   stats.bufferBytesUploaded += ib + sb + si;
 

@@ -6,9 +6,10 @@
 
 namespace engine {
 
-void ReleaseGpuTexture(uint32_t handle);
-void ReleaseGpuMesh(uint32_t handle);
-// The backend takes the queued handles (and empties the queues).
-void TakeGpuReleases(std::vector<uint32_t>& textures, std::vector<uint32_t>& meshes);
+// owner = the id of the backend that made the handle (a later backend ignores them).
+void ReleaseGpuTexture(uint32_t owner, uint32_t handle);
+void ReleaseGpuMesh(uint32_t owner, uint32_t handle);
+// Backend `owner` takes its queued handles; handles of other owners are dropped.
+void TakeGpuReleases(uint32_t owner, std::vector<uint32_t>& textures, std::vector<uint32_t>& meshes);
 
 }  // namespace engine

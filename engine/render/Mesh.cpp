@@ -24,7 +24,7 @@ void Bounds::Encapsulate(const Vec3& p) {
 }
 
 Mesh::~Mesh() {
-  if (gpuHandle) ReleaseGpuMesh(gpuHandle);
+  if (gpuHandle) ReleaseGpuMesh(gpuOwner, gpuHandle);
 }
 
 void Mesh::MarkAll() {

@@ -82,6 +82,7 @@ class Mesh {
   // --- for the backend ---
   uint32_t version() const { return version_; }        // bumped by every change
   uint32_t gpuHandle = 0;
+  uint32_t gpuOwner = 0;  // backend that made gpuHandle (a new backend starts afresh)
   // Vertex range changed since the last upload; layoutDirty = buffer size or set of
   // attributes changed (reallocate); indicesDirty = index buffer changed.
   size_t dirtyFirst() const { return dirtyFirst_; }

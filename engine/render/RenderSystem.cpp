@@ -20,26 +20,30 @@ namespace engine {
 namespace {
 struct ReleaseQueue {
   std::mutex mutex;
-  std::vector<uint32_t> textures, meshes;
+  std::vector<std::pair<uint32_t, uint32_t>> textures, meshes;  // owner, handle
 };
 ReleaseQueue& Releases() {
   static ReleaseQueue q;
   return q;
 }
 }  // namespace
-void ReleaseGpuTexture(uint32_t h) {
+void ReleaseGpuTexture(uint32_t owner, uint32_t h) {
   std::lock_guard lock(Releases().mutex);
-  Releases().textures.push_back(h);
+  Releases().textures.emplace_back(owner, h);
 }
-void ReleaseGpuMesh(uint32_t h) {
+void ReleaseGpuMesh(uint32_t owner, uint32_t h) {
   std::lock_guard lock(Releases().mutex);
-  Releases().meshes.push_back(h);
+  Releases().meshes.emplace_back(owner, h);
 }
-void TakeGpuReleases(std::vector<uint32_t>& t, std::vector<uint32_t>& m) {
+void TakeGpuReleases(uint32_t owner, std::vector<uint32_t>& t, std::vector<uint32_t>& m) {
   std::lock_guard lock(Releases().mutex);
-  t.swap(Releases().textures);
-  m.swap(Releases().meshes);
-  Releases().textures.clear();
+  t.clear();
+  m.clear();
+  for (auto& [o, h] : Releases().textures)
+    if (o == owner) t.push_back(h);
+  for (auto& [o, h] : Releases().meshes)
+    if (o == owner) m.push_back(h);
+  Releases().textures.clear();  // other owners' handles died with their backend
   Releases().meshes.clear();
 }
 
@@ -52,7 +56,7 @@ class NullBackend final : public RenderBackend {
     // Counts what a GPU would be asked to do, so logic tests can check batching.
     stats.drawCalls = int(f.items.size()) + (f.overlay ? int(f.overlay->commands().size()) : 0);
     std::vector<uint32_t> t, m;
-    TakeGpuReleases(t, m);
+    TakeGpuReleases(0, t, m);
   }
   void Present() override {}
   bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {

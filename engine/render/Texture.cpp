@@ -33,7 +33,7 @@ Texture::Texture(int width, int height) : width_(width), height_(height) {
 }
 
 Texture::~Texture() {
-  if (gpuHandle) ReleaseGpuTexture(gpuHandle);
+  if (gpuHandle) ReleaseGpuTexture(gpuOwner, gpuHandle);
 }
 
 static bool ValidSize(int w, int h) {

@@ -34,8 +34,8 @@ class RenderFixture : public ::testing::Test {
   }
   void TearDown() override {
     if (world && render) world->RemoveSystem(render.get());
+    render.reset();  // the system leaves the world it was added to first
     world.reset();
-    render.reset();
   }
   Camera* OrthoCamera(float size, Color bg = Color(0, 0, 0, 1), Vec3 pos = Vec3(0, 0, -10)) {
     GameObject* o = world->CreateObject("Main Camera");
