@@ -67,6 +67,8 @@ class RenderBackend {
   virtual void Present() = 0;
   virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) = 0;
   virtual void Resize(int /*windowW*/, int /*windowH*/) {}
+  // The window's size in window coordinates (what mouse events use); false without one.
+  virtual bool WindowSize(int& /*w*/, int& /*h*/) const { return false; }
 };
 
 std::unique_ptr<RenderBackend> CreateNullBackend();

@@ -88,6 +88,7 @@ class GlBackend final : public RenderBackend {
   bool hasGpu() const override { return true; }
   void Render(const FrameData& frame, RenderStats& stats) override;
   void Present() override;
+  bool WindowSize(int& w, int& h) const override;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override;
 
  private:
@@ -630,6 +631,12 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   glBindFramebuffer(GL_FRAMEBUFFER, final_->fbo);
   glViewport(0, 0, w, h);
   if (f.overlay) DrawOverlay(*f.overlay, stats);
+}
+
+bool GlBackend::WindowSize(int& w, int& h) const {
+  if (!window_) return false;
+  SDL_GetWindowSize(window_, &w, &h);
+  return w > 0 && h > 0;
 }
 
 void GlBackend::Present() {

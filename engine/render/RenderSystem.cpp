@@ -431,6 +431,18 @@ bool RenderSystem::hasGpu() const { return backend_->hasGpu(); }
 Camera* RenderSystem::mainCamera() const { return Camera::main(world_); }
 
 void RenderSystem::Draw() {
+  // The window may have been resized: refit the logical screen (input maps through the
+  // fit) and draw this frame even if nothing else changed.
+  int ww = 0, wh = 0;
+  if (backend_->WindowSize(ww, wh) && (ww != windowW_ || wh != windowH_)) {
+    windowW_ = ww;
+    windowH_ = wh;
+    Screen& sc = world_.screen();
+    float k = std::min(float(ww) / float(std::max(sc.width, 1)), float(wh) / float(std::max(sc.height, 1)));
+    sc.windowScale = k > 0.0f ? k : 1.0f;
+    sc.windowOffset = Vec2((float(ww) - float(sc.width) * sc.windowScale) * 0.5f, (float(wh) - float(sc.height) * sc.windowScale) * 0.5f);
+    lastFrameHash_ = 0;
+  }
   impl_->Build(world_);
   impl_->frame.overlay = &overlay_;
   uint64_t h = impl_->Hash();

@@ -76,6 +76,7 @@ class RenderSystem final : public EngineSystem {
   RenderStats stats_;
   bool idleSkip_ = true;
   uint64_t lastFrameHash_ = 0;
+  int windowW_ = 0, windowH_ = 0;  // last window size seen, to notice resizes
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
