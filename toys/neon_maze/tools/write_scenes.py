@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes the five neon maze scene files (assets/scenes/NeonMaze_Scene_N.json).
+
+The walls themselves are not in the files: each scene's NeonMazeBuilder carves its maze
+from the seed below when the scene is created. This script only keeps the five scenes'
+shared parts (camera, light, sound objects, colour presets) identical.
+
+    python3 toys/neon_maze/tools/write_scenes.py      # from the repository root
+"""
+import json
+import os
+
+# columns, rows, cell size, wall thickness, seed: each outer size fits a 9:16 .. 9:20
+# portrait screen from the camera below.
+MAZES = {
+    1: (6, 11, 1.10, 0.20, 101),
+    2: (7, 12, 0.95, 0.18, 202),
+    3: (5, 9, 1.32, 0.22, 303),
+    4: (7, 13, 0.92, 0.16, 404),
+    5: (6, 10, 1.12, 0.20, 505),
+}
+
+BALL_RADIUS = 0.28
+
+
+def preset(name, hue, saturation, contrast, exposure, bloom, threshold, tint, vignette, temperature=0.0):
+    return {
+        "name": name,
+        "bloom": {"enabled": True, "intensity": bloom, "threshold": threshold, "scatter": 0.75, "tint": tint},
+        "colorGrading": {"enabled": True, "postExposure": exposure, "contrast": contrast,
+                         "saturation": saturation, "hueShift": hue, "temperature": temperature,
+                         "colorFilter": "#FFFFFF"},
+        "vignette": {"enabled": True, "intensity": vignette, "smoothness": 0.45, "center": [0.5, 0.5],
+                     "color": "#000000"},
+    }
+
+
+# Walls glow cyan in the materials; the hue shift of each preset turns the whole maze.
+PRESETS = [
+    preset("Cyan Night", 0, 20, 12, 0.1, 1.5, 0.7, "#B8F4FF", 0.38),
+    preset("Magenta Pulse", 110, 25, 14, 0.15, 1.7, 0.68, "#FFC2F2", 0.40),
+    preset("Acid Lime", -85, 18, 10, 0.1, 1.4, 0.72, "#E4FFB8", 0.36),
+    preset("Amber Dusk", -150, 15, 16, 0.05, 1.6, 0.7, "#FFD9A8", 0.42, 12.0),
+    preset("Ultraviolet", 65, 30, 18, 0.2, 1.9, 0.65, "#D8C4FF", 0.44),
+]
+
+
+def scene(n):
+    columns, rows, cell, thickness, seed = MAZES[n]
+    return {
+        "objects": [
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 25.5, 0], "rotation": [90, -90, 0],
+             "components": [
+                 {"type": "Camera", "fieldOfView": 30, "nearClipPlane": 1, "farClipPlane": 60,
+                  "backgroundColor": "#04030A"},
+                 {"type": "AdjustCamera"},
+                 {"type": "AudioListener"}]},
+            {"name": "Directional Light", "rotation": [55, -60, 0],
+             "components": [{"type": "Light", "color": "#E8E4FF", "intensity": 0.8, "ambientColor": "#1C1A33"}]},
+            {"name": "Post-process Volume",
+             "components": [{"type": "PostProcessVolume", "isGlobal": True, "profile": PRESETS[0]}]},
+            {"name": "BallsParent"},
+            {"name": "EndGoalParent"},
+            {"name": "Maze",
+             "components": [{"type": "NeonMazeBuilder", "columns": columns, "rows": rows, "cellSize": cell,
+                             "wallThickness": thickness, "wallHeight": 0.6, "seed": seed, "spotPairs": 4,
+                             "spotHeight": BALL_RADIUS + 0.01,
+                             "wallMaterial": "material:NeonMaze_Wall", "floorMaterial": "material:NeonMaze_Floor",
+                             "BallsParent": "@BallsParent", "EndGoalParent": "@EndGoalParent"}]},
+            {"name": "RollingSoundSource",
+             "components": [{"type": "AudioSource", "loop": True, "playOnAwake": False, "volume": 0.55}]},
+            {"name": "OtherEffectsSource",
+             "components": [{"type": "AudioSource", "playOnAwake": False, "volume": 1.0}]},
+            {"name": "Sound",
+             "components": [{"type": "NeonMaze::Sound", "rollingBall": "clip:maze_roll_loop",
+                             "touchWall": "clip:wall_knock", "neonMazeVictory": "clip:victory"}]},
+            {"name": "PostProcessSet",
+             "components": [{"type": "PostProcessSet", "postProcessColorsAssetArray": PRESETS}]},
+            {"name": "SetNeonMazeElements",
+             "components": [{"type": "SetNeonMazeElements", "BallsParent": "@BallsParent",
+                             "EndGoalParent": "@EndGoalParent", "ballPrefab": "template:NeonMaze_Ball",
+                             "endGoalPrefab": "template:NeonMaze_EndGoal"}]},
+        ]
+    }
+
+
+def main():
+    root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+    for n in MAZES:
+        path = os.path.join(root, "assets", "scenes", "NeonMaze_Scene_%d.json" % n)
+        with open(path, "w") as f:
+            json.dump(scene(n), f, indent=1)
+            f.write("\n")
+        print("wrote", path)
+
+
+if __name__ == "__main__":
+    main()
