@@ -1,0 +1,337 @@
+// Bubble wrap through its real scene: the whole app on null devices, the fixed 1/60 s
+// clock and a scripted finger.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/App.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Text.h"
+#include "shell/ButtonClickScript.h"
+#include "shell/GameContsants.h"
+#include "shell/GameManager.h"
+#include "toys/bubble_wrap/BubbleManager.h"
+#include "toys/bubble_wrap/BubblePop.h"
+#include "toys/bubble_wrap/BubbleSheet.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+std::unique_ptr<engine::App> MakeApp(int width = 1080, int height = 1920) {
+  GameContsants::UseStore(nullptr);
+  engine::AppConfig config;
+  config.nullDevices = true;
+  config.headless = true;
+  config.seed = 11;
+  config.screenWidth = width;
+  config.screenHeight = height;
+  auto app = std::make_unique<engine::App>(config);
+  EXPECT_TRUE(app->Init());
+  // The terms are accepted, as they are before any toy can be opened.
+  GameContsants::SetAgreed("Agreed");
+  if (engine::GameObject* popup = app->world().FindIncludingInactive("Overlay/AgreementPopUp")) popup->SetActive(false);
+  return app;
+}
+
+// What the loading screen does when the toy's scene is in: music off, play on.
+void HandOver(bool startPlaying) {
+  GameManager* gm = GameManager::instance.get();
+  ASSERT_NE(gm, nullptr);
+  if (engine::GameObject* music = gm->bgMusic.get()) music->SetActive(false);
+  gm->startPlaying = startPlaying;
+}
+
+class BubbleWrapScene : public ::testing::Test {
+ protected:
+  void Load(bool startPlaying = true, int width = 1080, int height = 1920) {
+    app.reset();
+    app = MakeApp(width, height);
+    ASSERT_TRUE(app->world().scenes().LoadScene("BubbleWrap_Scene_1"));
+    app->Frame(engine::App::kScriptFrame);
+    ASSERT_EQ(app->world().scenes().activeScene().name, "BubbleWrap_Scene_1");
+    manager = BubbleManager::instance.get();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_FALSE(manager->bubbleGameObjs.empty());
+    HandOver(startPlaying);
+    // Short pops, so a test can wait for silence between taps.
+    std::vector<float> blip(9600, 0.2f);
+    for (auto& clip : manager->popSound) clip = engine::CreateClip("test_pop", 48000, 1, blip);
+    app->Frame(engine::App::kScriptFrame);
+  }
+  void SetPlaying(bool on) {
+    ASSERT_TRUE(GameManager::instance);
+    GameManager::instance->startPlaying = on;
+  }
+  void Frames(int n) { app->Frames(n); }
+  void Seconds(float s) { app->Frames(static_cast<int>(std::lround(s * 60.0f))); }
+
+  BubblePop* Bubble(size_t i) const { return manager->bubbleGameObjs[i]->GetComponent<BubblePop>(); }
+  Vec2 ScreenOf(size_t i) const {
+    engine::Camera* cam = engine::Camera::main(app->world());
+    Vec3 p = cam->WorldToScreenPoint(manager->bubbleGameObjs[i]->transform().position());
+    return Vec2(p.x, p.y);
+  }
+  bool OnScreen(size_t i) const {
+    Vec2 p = ScreenOf(i);
+    return p.x > 40 && p.y > 40 && p.x < app->world().screen().width - 40 && p.y < app->world().screen().height - 40;
+  }
+  // A bubble near the middle of the screen, away from the counter panel.
+  size_t MiddleBubble() const {
+    size_t best = 0;
+    float bestDist = 1e9f;
+    const Vec2 mid(app->world().screen().width * 0.5f, app->world().screen().height * 0.4f);
+    for (size_t i = 0; i < manager->bubbleGameObjs.size(); ++i) {
+      float d = glm::length(ScreenOf(i) - mid);
+      if (d < bestDist) bestDist = d, best = i;
+    }
+    return best;
+  }
+  void Tap(Vec2 p) {
+    app->scripted().Press(p);
+    Frames(2);
+    app->scripted().Release(p);
+    Frames(2);
+  }
+  int Voices() const { return engine::AudioSystem::Of(app->world())->activeVoiceCount(); }
+  std::string CounterText() const { return manager->bubbleBurstText->text(); }
+  int BurstCount() const {
+    int n = 0;
+    for (size_t i = 0; i < manager->bubbleGameObjs.size(); ++i) n += Bubble(i)->bubblePoped ? 1 : 0;
+    return n;
+  }
+  std::string SpriteName(size_t i) const {
+    const engine::Sprite* s = manager->bubbleGameObjs[i]->GetComponent<engine::SpriteRenderer>()->sprite();
+    return s ? s->name : std::string();
+  }
+  void PopAll() {
+    for (size_t i = 0; i < manager->bubbleGameObjs.size(); ++i) Bubble(i)->Pop();
+  }
+
+  std::unique_ptr<engine::App> app;
+  BubbleManager* manager = nullptr;
+};
+
+TEST_F(BubbleWrapScene, TheSheetCoversTheWholeScreenOnPhonesOfEveryShape) {
+  struct Case {
+    int width, height;
+  } cases[] = {{1080, 1920}, {720, 1280}, {1440, 2960}, {1080, 2160}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Load(true, c.width, c.height);
+    // Every point of a grid over the screen lies within a pitch of a bubble centre.
+    for (float y = 0; y <= c.height; y += c.height / 12.0f)
+      for (float x = 0; x <= c.width; x += c.width / 8.0f) {
+        float nearest = 1e9f;
+        for (size_t i = 0; i < manager->bubbleGameObjs.size(); ++i) nearest = std::min(nearest, glm::length(ScreenOf(i) - Vec2(x, y)));
+        float pitchPx = 0.8f * c.height / (2.0f * engine::Camera::main(app->world())->orthographicSize);
+        EXPECT_LT(nearest, pitchPx) << "at " << x << ", " << y;
+      }
+  }
+}
+
+TEST_F(BubbleWrapScene, AHeldFingerSlidingAlongARowPopsEachBubbleOnce) {
+  Load();
+  const size_t first = MiddleBubble();
+  const float y = ScreenOf(first).y;
+  std::vector<size_t> row;
+  for (size_t i = 0; i < manager->bubbleGameObjs.size(); ++i)
+    if (std::fabs(ScreenOf(i).y - y) < 2.0f && OnScreen(i)) row.push_back(i);
+  ASSERT_GE(row.size(), 5u);
+
+  const float w = float(app->world().screen().width);
+  app->scripted().Press(Vec2(45, y));
+  Frames(1);
+  for (float x = 45; x <= w - 45; x += 12) {
+    app->scripted().Move(Vec2(x, y));
+    Frames(1);
+  }
+  for (size_t i : row) EXPECT_TRUE(Bubble(i)->bubblePoped) << "bubble " << i;
+  EXPECT_EQ(BurstCount(), static_cast<int>(row.size()));
+  EXPECT_EQ(manager->Counter, static_cast<int>(row.size()));
+  EXPECT_EQ(CounterText(), std::to_string(row.size()));
+
+  // Holding still on the last, burst bubble changes nothing.
+  Frames(30);
+  EXPECT_EQ(manager->Counter, static_cast<int>(row.size()));
+  app->scripted().Release(Vec2(w - 45, y));
+  Frames(1);
+}
+
+TEST_F(BubbleWrapScene, APopPlaysASoundShowsTheBurstSpriteAndATapOnABurstBubbleIsSilentAndUncounted) {
+  Load();
+  const size_t b = MiddleBubble();
+  EXPECT_EQ(SpriteName(b), "bubble_whole");
+  Tap(ScreenOf(b));
+  EXPECT_EQ(Voices(), 1);
+  EXPECT_TRUE(Bubble(b)->bubblePoped);
+  EXPECT_EQ(SpriteName(b), "bubble_burst");
+  EXPECT_EQ(manager->Counter, 1);
+  EXPECT_EQ(CounterText(), "1");
+
+  Seconds(0.5f);  // the pop has ended
+  ASSERT_EQ(Voices(), 0);
+  app->scripted().Press(ScreenOf(b));
+  Frames(1);
+  EXPECT_EQ(Voices(), 0);
+  app->scripted().Release(ScreenOf(b));
+  Frames(2);
+  EXPECT_EQ(manager->Counter, 1);
+  EXPECT_EQ(CounterText(), "1");
+}
+
+TEST_F(BubbleWrapScene, TheLastPopRefillsTheSheetAfterOneAndAHalfSecondsAndTheCounterKeepsCounting) {
+  Load();
+  const int n = static_cast<int>(manager->bubbleGameObjs.size());
+  PopAll();
+  Frames(1);
+  EXPECT_EQ(CounterText(), std::to_string(n));
+  EXPECT_TRUE(manager->resetDone);
+
+  Seconds(1.4f);
+  EXPECT_EQ(BurstCount(), n) << "the burst sheet stays burst while the refill waits";
+  Seconds(0.2f);
+  EXPECT_EQ(BurstCount(), 0);
+  EXPECT_FALSE(manager->resetDone);
+  EXPECT_EQ(manager->resetCounter, 0);
+  EXPECT_EQ(CounterText(), std::to_string(n));
+  EXPECT_EQ(SpriteName(0), "bubble_whole");
+
+  Tap(ScreenOf(MiddleBubble()));
+  EXPECT_EQ(CounterText(), std::to_string(n + 1));
+}
+
+TEST_F(BubbleWrapScene, TheResetButtonRefillsAtOnceAndShowsZero) {
+  Load();
+  for (size_t i = 0; i < 5; ++i) Bubble(i)->Pop();
+  ASSERT_EQ(CounterText(), "5");
+  ASSERT_TRUE(ButtonClickScript::OnResetButtonClick);
+  ButtonClickScript::OnResetButtonClick();
+  EXPECT_EQ(BurstCount(), 0);
+  EXPECT_EQ(manager->Counter, 0);
+  EXPECT_EQ(manager->resetCounter, 0);
+  EXPECT_EQ(CounterText(), "0");
+}
+
+TEST_F(BubbleWrapScene, ResetWhileARefillIsPendingKeepsWhatIsPoppedAfterIt) {
+  Load();
+  const int n = static_cast<int>(manager->bubbleGameObjs.size());
+  PopAll();
+  Frames(1);
+  Seconds(0.5f);
+  ButtonClickScript::OnResetButtonClick();  // within the 1.5 s: the sheet refills, the count stays
+  EXPECT_EQ(BurstCount(), 0);
+  EXPECT_EQ(CounterText(), std::to_string(n));
+  for (size_t i = 0; i < 3; ++i) Bubble(i)->Pop();
+  Seconds(1.5f);  // past the time the automatic refill was due
+  EXPECT_EQ(BurstCount(), 3) << "the pending refill must not run over the new sheet";
+  EXPECT_EQ(CounterText(), std::to_string(n + 3));
+}
+
+TEST_F(BubbleWrapScene, BeforeStartPlayingThePanelIsHiddenAndAHeldFingerPopsOnlyWhereItWentDown) {
+  Load(false);
+  engine::GameObject* panel = manager->bubbleBurstText->gameObject()->parent();
+  Frames(5);
+  EXPECT_FALSE(panel->activeSelf());
+
+  const size_t b = MiddleBubble();
+  const float y = ScreenOf(b).y;
+  app->scripted().Press(ScreenOf(b));
+  Frames(1);
+  for (float x = ScreenOf(b).x; x < app->world().screen().width - 45.0f; x += 12) {
+    app->scripted().Move(Vec2(x, y));
+    Frames(1);
+  }
+  EXPECT_TRUE(Bubble(b)->bubblePoped) << "a pointer going down on a bubble pops it regardless";
+  EXPECT_EQ(BurstCount(), 1) << "the held-finger sweep waits for startPlaying";
+
+  SetPlaying(true);
+  Frames(1);
+  EXPECT_TRUE(panel->activeSelf());
+}
+
+TEST(BubbleManagerCamera, ListedScreenHeightsGetTheirSizeOthersKeepTheScenes) {
+  struct Case {
+    float height, expected;
+  } cases[] = {{800, 5.2f}, {1280, 5.25f}, {1920, 5.23f}, {2160, 5.75f}, {2560, 5.3f}, {2960, 5.95f}, {2000, 4.0f}, {1919.5f, 4.0f}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(BubbleManager::OrthographicSizeFor(c.height, 4.0f), c.expected) << c.height;
+}
+
+TEST_F(BubbleWrapScene, TheSceneCameraFollowsTheTable) {
+  Load(true, 1080, 2160);
+  EXPECT_FLOAT_EQ(engine::Camera::main(app->world())->orthographicSize, 5.75f);
+  Load(true, 1000, 2000);
+  EXPECT_FLOAT_EQ(engine::Camera::main(app->world())->orthographicSize, 5.23f);
+}
+
+TEST(BubbleSheetGrid, CoversTheViewWithAnOddCountEachWay) {
+  int columns = 0, rows = 0;
+  BubbleSheet::GridFor(5.88f, 10.46f, 0.8f, 0, columns, rows);
+  EXPECT_EQ(columns, 9);
+  EXPECT_EQ(rows, 17);
+  BubbleSheet::GridFor(5.88f, 10.46f, 0.8f, 1, columns, rows);
+  EXPECT_EQ(columns, 11);
+  EXPECT_EQ(rows, 19);
+}
+
+// A sheet built with its references missing: each is named in the log, and the bubbles
+// still burst and count, silently and without a sprite change.
+TEST(BubbleWrapBadInput, MissingSpritesSoundsAndTextAreLoggedAndTheSheetStillPlays) {
+  auto app = MakeApp();
+  engine::LogClearRecent();
+  const char* scene = R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 5}]},
+    {"name": "Manager", "components": [{"type": "BubbleManager"}]},
+    {"name": "Sheet", "components": [{"type": "BubbleSheet", "bubble": "template:BubbleWrap_Bubble",
+                                      "manager": "@Manager#BubbleManager", "pitch": 2.0}]}]})";
+  ASSERT_TRUE(app->world().scenes().LoadSceneFromText("Broken", scene));
+  app->Frames(2);
+  HandOver(true);
+  app->Frames(2);
+  const std::string log = engine::LogRecent(256);
+  EXPECT_NE(log.find("'Manager': field 'bubbleSprites'"), std::string::npos) << log;
+  EXPECT_NE(log.find("'Manager': field 'popSound'"), std::string::npos) << log;
+  EXPECT_NE(log.find("'Manager': field 'bubbleBurstText'"), std::string::npos) << log;
+
+  BubbleManager* m = BubbleManager::instance.get();
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(m->bubbleGameObjs.empty());
+  BubblePop* b = m->bubbleGameObjs[0]->GetComponent<BubblePop>();
+  ASSERT_EQ(engine::AudioSystem::Of(app->world())->activeVoiceCount(), 0);
+  b->Pop();
+  EXPECT_TRUE(b->bubblePoped);
+  EXPECT_EQ(m->Counter, 1);
+  EXPECT_EQ(engine::AudioSystem::Of(app->world())->activeVoiceCount(), 0);
+  m->Reset();
+  EXPECT_FALSE(b->bubblePoped);
+  app->Frames(2);
+}
+
+TEST(BubbleWrapBadInput, ASheetWithoutItsTemplateIsLoggedAndNeverRefills) {
+  auto app = MakeApp();
+  engine::LogClearRecent();
+  const char* scene = R"({"objects": [
+    {"name": "Manager", "components": [{"type": "BubbleManager"}]},
+    {"name": "Sheet", "components": [{"type": "BubbleSheet", "manager": "@Manager#BubbleManager"}]}]})";
+  ASSERT_TRUE(app->world().scenes().LoadSceneFromText("Empty", scene));
+  app->Frames(1);
+  HandOver(true);
+  app->Frames(120);
+  const std::string log = engine::LogRecent(256);
+  EXPECT_NE(log.find("'Sheet': field 'bubble' is missing"), std::string::npos) << log;
+  EXPECT_NE(log.find("field 'bubbleGameObjs' is empty"), std::string::npos) << log;
+  EXPECT_FALSE(BubbleManager::instance->resetDone);
+}
+
+}  // namespace
