@@ -173,28 +173,58 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
     const bool stereo = c.channels == 2;
     const float* data = c.samples.data();
     const int64_t last = static_cast<int64_t>(c.frames);
-    for (int i = 0; i < n; ++i) {
-      const float g = i < ramp ? g0 + dg * static_cast<float>(i + 1) : target;
+    float g = g0;
+    float dgi = dg;
+    int i = 0;
+    while (i < n) {
+      // Frames that need no wrap, no end test and no bounds check on the four taps.
+      const double room = static_cast<double>(last - 3) - pos;
+      const int safe = pos >= 1.0 && room > 0.0 ? static_cast<int>(std::min(static_cast<double>(n - i), room / step)) : 0;
+      if (safe > 0) {
+        const int end = i + safe;
+        if (stereo) {
+          // Positions from the run's start, not accumulated: no serial add chain.
+          const double base = pos;
+          for (int k = 0; i < end; ++i, ++k) {
+            if (i == ramp) { g = target; dgi = 0.0f; }
+            g += dgi;
+            const double at = base + step * k;
+            const int64_t ip = static_cast<int64_t>(at);
+            const float t = static_cast<float>(at - static_cast<double>(ip));
+            const float* p = data + (ip - 1) * 2;
+            acc[2 * i] += g * Hermite(p[0], p[2], p[4], p[6], t);
+            acc[2 * i + 1] += g * Hermite(p[1], p[3], p[5], p[7], t);
+          }
+          pos = base + step * safe;
+        } else {
+          const double base = pos;
+          for (int k = 0; i < end; ++i, ++k) {
+            if (i == ramp) { g = target; dgi = 0.0f; }
+            g += dgi;
+            const double at = base + step * k;
+            const int64_t ip = static_cast<int64_t>(at);
+            const float t = static_cast<float>(at - static_cast<double>(ip));
+            const float* p = data + (ip - 1);
+            const float y = g * Hermite(p[0], p[1], p[2], p[3], t);
+            acc[2 * i] += y;
+            acc[2 * i + 1] += y;
+          }
+          pos = base + step * safe;
+        }
+        continue;
+      }
+      // Near the clip's edges: one frame at a time, with wrapping or silence outside.
+      if (i == ramp) { g = target; dgi = 0.0f; }
+      g += dgi;
       const int64_t ip = static_cast<int64_t>(pos);
       const float t = static_cast<float>(pos - static_cast<double>(ip));
-      float l, r;
-      if (ip >= 1 && ip + 2 < last) {
-        if (stereo) {
-          const float* p = data + (ip - 1) * 2;
-          l = Hermite(p[0], p[2], p[4], p[6], t);
-          r = Hermite(p[1], p[3], p[5], p[7], t);
-        } else {
-          const float* p = data + (ip - 1);
-          l = r = Hermite(p[0], p[1], p[2], p[3], t);
-        }
-      } else {
-        l = Hermite(At(c, ip - 1, 0, v.loop), At(c, ip, 0, v.loop), At(c, ip + 1, 0, v.loop), At(c, ip + 2, 0, v.loop), t);
-        r = stereo ? Hermite(At(c, ip - 1, 1, v.loop), At(c, ip, 1, v.loop), At(c, ip + 1, 1, v.loop),
-                             At(c, ip + 2, 1, v.loop), t)
-                   : l;
-      }
+      const float l = Hermite(At(c, ip - 1, 0, v.loop), At(c, ip, 0, v.loop), At(c, ip + 1, 0, v.loop), At(c, ip + 2, 0, v.loop), t);
+      const float r = stereo ? Hermite(At(c, ip - 1, 1, v.loop), At(c, ip, 1, v.loop), At(c, ip + 1, 1, v.loop),
+                                       At(c, ip + 2, 1, v.loop), t)
+                             : l;
       acc[2 * i] += g * l;
       acc[2 * i + 1] += g * r;
+      ++i;
       pos += step;
       if (pos >= len) {
         if (v.loop) {
