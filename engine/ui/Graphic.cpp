@@ -68,6 +68,8 @@ void Graphic::UpdateGeometry() {
   indices_.clear();
   MeshBuilder mb(vertices_, indices_);
   BuildGeometry(mb);
+  allWhite_ = true;
+  for (const UiVertex& v : vertices_) allWhite_ = allWhite_ && v.color == Color(1.0f);
   geometryDirty_ = false;
   builtLayoutVersion_ = r->layoutVersion();
 }
@@ -80,12 +82,15 @@ void Graphic::Submit(OverlayBatch& batch, std::vector<OverlayVertex>& scratch, f
   if (c.a <= 0.0f) return;
   const Mat4& m = transform().localToWorld();
   Vec2 snap = PixelSnap(m);
+  const uint32_t packed = PackRGBA8(c);
+  // The 2D part of the matrix, applied by hand (the UI plane is z = 0).
+  const Vec2 ax(m[0]), ay(m[1]), o = Vec2(m[3]) + snap;
   scratch.resize(vertices_.size());
   for (size_t i = 0; i < vertices_.size(); ++i) {
     const UiVertex& v = vertices_[i];
-    scratch[i].position = Vec2(m * Vec4(v.position, 0.0f, 1.0f)) + snap;
+    scratch[i].position = o + ax * v.position.x + ay * v.position.y;
     scratch[i].uv = v.uv;
-    scratch[i].color = PackRGBA8(v.color * c);
+    scratch[i].color = allWhite_ ? packed : PackRGBA8(v.color * c);
   }
   batch.AddTriangles(texture(), scratch.data(), scratch.size(), indices_.data(), indices_.size());
 }

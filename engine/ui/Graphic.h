@@ -84,6 +84,7 @@ class Graphic : public Component {
   std::vector<UiVertex> vertices_;
   std::vector<uint16_t> indices_;
   bool geometryDirty_ = true;
+  bool allWhite_ = true;  // every vertex colour is white: one packed colour for all
   uint32_t builtLayoutVersion_ = 0;
 };
 

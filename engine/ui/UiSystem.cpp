@@ -59,7 +59,8 @@ void UiSystem::CollectCanvases() {
     Canvas* c = r.get();
     if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
   }
-  std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
+  // Enable serials are unique, so this order is total (and std::sort does not allocate).
+  std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->enableSerial() < b->enableSerial();
   });
