@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/assets/Registry.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
@@ -33,6 +34,7 @@ void PenManager::OnDestroy() {
 
 void PenManager::Start() {
   if (instance.get() != this) return;
+  _audSrc = gameObject()->GetComponent<engine::AudioSource>();
   if (pens.empty()) engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' is empty; there is no pen to show");
   if (!penClickCountText)
     engine::LogError("PenManager '", gameObject()->Path(), "': field 'penClickCountText' is missing; no counter is shown");
@@ -71,15 +73,21 @@ void PenManager::ChangePen() {
 }
 
 void PenManager::Reset() {
-  const int shown = penIndex;
+  const size_t shown = static_cast<size_t>(penIndex);
   penIndex = 0;
+  // A clicked pen that this reset swaps out is released as it hides; hiding would cut a
+  // sound on its own button, so the manager plays that release.
+  if (shown != 0 && shown < pens.size()) {
+    PenClick* click = ClickOf(shown);
+    engine::AudioSource* voice = _audSrc.get();
+    if (click && click->penClicked && voice && click->penClickSounds.size() > 1)
+      voice->PlayOneShot(click->penClickSounds[1]);
+    if (engine::GameObject* pen = pens[shown].get()) pen->SetActive(false);
+  }
   for (size_t i = 0; i < pens.size(); ++i)
     if (PenClick* click = ClickOf(i)) click->Reset();
-  if (shown != 0 && !pens.empty()) {
-    if (static_cast<size_t>(shown) < pens.size())
-      if (engine::GameObject* pen = pens[static_cast<size_t>(shown)].get()) pen->SetActive(false);
+  if (shown != 0 && !pens.empty())
     if (engine::GameObject* first = pens[0].get()) first->SetActive(true);
-  }
   penClickCounter = 0;
   ShowCounter();
 }

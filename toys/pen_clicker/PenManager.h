@@ -4,12 +4,16 @@
 // pen released, the first pen shown, the counter 0). The counter panel (the parent of
 // `penClickCountText`) appears once the app lets the toy play; taps count before that.
 //
-// Scene fields: penClickCountText, pens (each with a PenClick on itself or a child).
+// Scene fields: penClickCountText, pens (each with a PenClick on itself or a child). An
+// AudioSource on the manager's object voices the release of a pen that a reset hides.
 #pragma once
 #include <vector>
 
 #include "engine/core/Object.h"
 
+namespace engine {
+class AudioSource;
+}
 namespace engine::ui {
 class Text;
 }
@@ -40,4 +44,5 @@ class PenManager : public engine::Component {
  private:
   void ShowCounter();
   PenClick* ClickOf(size_t index) const;
+  engine::Ref<engine::AudioSource> _audSrc;
 };
