@@ -197,6 +197,9 @@ TEST_F(PenClickerScene, TheThreePensAreDistinctInColourAndShape) {
     engine::GameObject* obj = manager->pens[pen]->FindChild(name);
     return obj ? obj->GetComponent<engine::MeshRenderer>() : nullptr;
   };
+  // Hidden pens build their parts when first shown.
+  for (int i = 0; i < 3; ++i) ButtonClickScript::OnAbstractButtonClick();
+  app->Frame(engine::App::kScriptFrame);
   for (size_t i = 0; i < 3; ++i)
     for (const char* name : {"Barrel", "Grip", "Cone", "Button", "Nib"}) {
       engine::MeshRenderer* r = part(i, name);
