@@ -93,7 +93,7 @@ float SelectionScreenPlacing::ContainerHeight(int entries, float w) {
   return 2.0f * m + (b + m) * static_cast<float>(r - 1);
 }
 
-SelectionScreenPlacing::Slot SelectionScreenPlacing::SlotFor(int i, float w, bool comingSoonEntry) {
+SelectionScreenPlacing::Slot SelectionScreenPlacing::SlotFor(int i, float w, bool centred) {
   float b = w / 3.0f;
   float m = b * 0.7f * 0.5f;
   int r = i / 2, j = i % 2;
@@ -101,7 +101,7 @@ SelectionScreenPlacing::Slot SelectionScreenPlacing::SlotFor(int i, float w, boo
   s.x = j == 0 ? 1.25f * m + 0.5f * b : 1.75f * m + 1.5f * b;
   float rf = static_cast<float>(r);
   s.y = r == 0 ? -0.5f * b - b / 6.5f : -0.5f * b - (b / 5.5f + 0.5f * m * rf + b * rf);
-  if (comingSoonEntry) s.x = w / 2.0f;
+  if (centred) s.x = w / 2.0f;
   return s;
 }
 
@@ -167,7 +167,11 @@ void SelectionScreenPlacing::setLevelScreen(int, int) {
         }
       }
       if (!made) continue;
-      place(made, SlotFor(i, w, soon));
+      // A placeholder is centred across its row when it stands alone there (the last
+      // entry of an odd list); beside another entry it keeps its column, so the two
+      // never cover each other.
+      const bool aloneInRow = j == 0 && i + 1 >= n;
+      place(made, SlotFor(i, w, soon && aloneInRow));
       if (n % 2 == 1 && r == 9 && j == 1 && !soon) made->SetActive(false);
       placed_.emplace_back(made);
     }

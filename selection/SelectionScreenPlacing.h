@@ -6,7 +6,9 @@
 // entries or more, the list scrolls from its bottom to its top.
 //
 // Entries "Adv" use the moreGames templates in turn; "comingSoon" entries are copies of
-// the comingSoon template, centred across their row.
+// the comingSoon template. A placeholder alone in its row (the last of an odd list) is
+// centred across the row; one that shares its row with another entry keeps its column
+// position, so a list that mixes real toys and placeholders never stacks them.
 #pragma once
 #include <vector>
 
@@ -33,12 +35,12 @@ class SelectionScreenPlacing : public SelectionScreenLink {
   void StartingDelay();
   engine::Routine VerticalScroll();
 
-  // Layout of entry i for N entries in a container W wide (container pivot at its top
-  // left, y growing upwards): the position of its centre.
+  // Layout of entry i in a container W wide (children anchored at its top left, y
+  // growing upwards): the position of its centre; `centred` puts it at W / 2.
   struct Slot {
     float x = 0, y = 0;
   };
-  static Slot SlotFor(int index, float containerWidth, bool comingSoonEntry);
+  static Slot SlotFor(int index, float containerWidth, bool centred);
   static float ContainerHeight(int entries, float containerWidth);
 
   engine::Ref<engine::GameObject> colliderScrolling;
