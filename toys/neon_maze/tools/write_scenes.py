@@ -35,13 +35,14 @@ def preset(name, hue, saturation, contrast, exposure, bloom, threshold, tint, vi
     }
 
 
-# Walls glow cyan in the materials; the hue shift of each preset turns the whole maze.
+# Walls glow cyan, the ball magenta and the goal gold in the materials; each preset turns
+# the hue of the whole picture (the grading turns hues backwards: +70 takes cyan to lime).
 PRESETS = [
-    preset("Cyan Night", 0, 20, 12, 0.1, 1.5, 0.7, "#B8F4FF", 0.38),
-    preset("Magenta Pulse", 110, 25, 14, 0.15, 1.7, 0.68, "#FFC2F2", 0.40),
-    preset("Acid Lime", -85, 18, 10, 0.1, 1.4, 0.72, "#E4FFB8", 0.36),
-    preset("Amber Dusk", -150, 15, 16, 0.05, 1.6, 0.7, "#FFD9A8", 0.42, 12.0),
-    preset("Ultraviolet", 65, 30, 18, 0.2, 1.9, 0.65, "#D8C4FF", 0.44),
+    preset("Cyan Night", 0, 25, 14, 0.0, 1.3, 0.5, "#9FEFFF", 0.40),
+    preset("Ultraviolet", -60, 30, 16, 0.05, 1.45, 0.48, "#C8B8FF", 0.44),
+    preset("Magenta Pulse", -150, 30, 16, 0.05, 1.4, 0.5, "#FFB0DC", 0.42),
+    preset("Amber Dusk", 135, 28, 18, 0.0, 1.3, 0.52, "#FFD9A0", 0.44, 8.0),
+    preset("Acid Lime", 70, 25, 12, 0.0, 1.25, 0.52, "#D8FFA8", 0.38),
 ]
 
 
