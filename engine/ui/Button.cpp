@@ -72,18 +72,18 @@ void Button::Click() {
   onClick.Invoke();
 }
 
-void Button::OnPointerDown(const PointerEventData&) {
+void Button::OnPress(const PointerEventData&) {
   if (!interactable_) return;
   pressed_ = true;
   ApplyTint(false);
 }
 
-void Button::OnPointerUp(const PointerEventData&) {
+void Button::OnRelease(const PointerEventData&) {
   pressed_ = false;
   ApplyTint(false);
 }
 
-void Button::OnPointerClick(const PointerEventData&) { Click(); }
+void Button::OnTap(const PointerEventData&) { Click(); }
 
 void Button::OnPressCancel() {
   pressed_ = false;

@@ -45,9 +45,9 @@ class Button final : public Component, public PointerHandler {
 
   // PointerHandler
   bool TakesPress() const override { return true; }
-  void OnPointerDown(const PointerEventData&) override;
-  void OnPointerUp(const PointerEventData&) override;
-  void OnPointerClick(const PointerEventData&) override;
+  void OnPress(const PointerEventData&) override;
+  void OnRelease(const PointerEventData&) override;
+  void OnTap(const PointerEventData&) override;
   void OnPressCancel() override;
 
  private:

@@ -263,7 +263,7 @@ void ColorPicker::PickAt(Vec2 screen) {
   else Refresh();
 }
 
-void ColorPicker::OnPointerDown(const PointerEventData& e) {
+void ColorPicker::OnPress(const PointerEventData& e) {
   area_ = Area::None;
   auto inside = [&](const Ref<Image>& img) {
     Image* i = img.get();

@@ -57,7 +57,7 @@ class ColorPicker final : public Component, public PointerHandler {
   bool TakesPress() const override { return true; }
   bool TakesDrag() const override { return true; }
   bool DragsAtOnce() const override { return true; }
-  void OnPointerDown(const PointerEventData& e) override;
+  void OnPress(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
 
  private:

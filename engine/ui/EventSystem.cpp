@@ -66,7 +66,7 @@ void EventSystem::Down(Pointer& p, Vec2 pos) {
   p.press = press;
   p.drag = drag;
   PointerEventData d = Data(p, pos);
-  if (PointerHandler* h = AsHandler(press)) h->OnPointerDown(d);
+  if (PointerHandler* h = AsHandler(press)) h->OnPress(d);
   if (PointerHandler* h = AsHandler(p.drag.get()); h && h->DragsAtOnce()) {
     p.dragging = true;
     if (p.press.get() != p.drag.get()) {
@@ -108,12 +108,12 @@ void EventSystem::Up(Pointer& p, Vec2 pos) {
     if (PointerHandler* h = AsHandler(p.drag.get())) h->OnEndDrag(d);
   }
   if (PointerHandler* h = AsHandler(press)) {
-    h->OnPointerUp(d);
+    h->OnRelease(d);
     if (!p.dragging && press->isActiveAndEnabled()) {
       // A click: released over the object that was pressed.
       Component *upPress = nullptr, *upDrag = nullptr;
       if (Graphic* hit = ui_.Raycast(pos)) FindHandlers(hit->gameObject(), upPress, upDrag);
-      if (upPress == press) h->OnPointerClick(d);
+      if (upPress == press) h->OnTap(d);
     }
   }
   p.held = false;

@@ -129,8 +129,10 @@ struct FontLibrary::Impl {
 };
 
 FontLibrary& FontLibrary::Get() {
-  static FontLibrary lib;
-  return lib;
+  // Kept for the whole process and never destroyed: its atlas must not outlive the
+  // renderer's release queue during static destruction.
+  static FontLibrary* lib = new FontLibrary;
+  return *lib;
 }
 
 FontLibrary::FontLibrary() : impl_(new Impl) {}

@@ -39,8 +39,9 @@ TexturePtr MakeDisc(int radius, bool soft) {
 }
 
 const Texture* DiscFor(float screenRadius, bool soft) {
-  static TexturePtr discs[std::size(kRoundSizes)];
-  static TexturePtr softDisc;
+  // Process-lifetime textures, never destroyed (see FontLibrary::Get).
+  static TexturePtr* discs = new TexturePtr[std::size(kRoundSizes)];
+  static TexturePtr& softDisc = *new TexturePtr;
   if (soft) {
     if (!softDisc) softDisc = MakeDisc(kSoftRadius, true);
     return softDisc.get();

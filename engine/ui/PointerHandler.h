@@ -27,9 +27,9 @@ class PointerHandler {
   // Drags that start at the press, without waiting for the threshold (sliders).
   virtual bool DragsAtOnce() const { return false; }
 
-  virtual void OnPointerDown(const PointerEventData&) {}
-  virtual void OnPointerUp(const PointerEventData&) {}
-  virtual void OnPointerClick(const PointerEventData&) {}
+  virtual void OnPress(const PointerEventData&) {}
+  virtual void OnRelease(const PointerEventData&) {}
+  virtual void OnTap(const PointerEventData&) {}
   virtual void OnPressCancel() {}  // the press became a drag or its object went away
   virtual void OnBeginDrag(const PointerEventData&) {}
   virtual void OnDrag(const PointerEventData&) {}

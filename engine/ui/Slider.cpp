@@ -100,7 +100,7 @@ void Slider::MoveTo(Vec2 screen) {
   SetNormalizedValue(n);
 }
 
-void Slider::OnPointerDown(const PointerEventData& e) {
+void Slider::OnPress(const PointerEventData& e) {
   grabOffset_ = Vec2(0.0f);
   if (!interactable_) return;
   RectTransform* h = handle_.get();

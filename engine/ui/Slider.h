@@ -47,7 +47,7 @@ class Slider final : public Component, public PointerHandler {
   bool TakesPress() const override { return true; }
   bool TakesDrag() const override { return true; }
   bool DragsAtOnce() const override { return true; }
-  void OnPointerDown(const PointerEventData& e) override;
+  void OnPress(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
 
  private:

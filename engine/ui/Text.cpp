@@ -125,7 +125,15 @@ bool Text::Layout(MeshBuilder* mb, float size, float scale, const Rect& r, Vec2*
   uint32_t lineStart = 0, lastSpaceEnd = 0;
   float width = 0.0f, widthAtSpace = 0.0f;
   bool haveSpace = false;
+  // Glyphs are copied out: a later lookup may restart the atlas and free earlier records.
+  GlyphInfo prevGlyph;
   const GlyphInfo* prev = nullptr;
+  auto lookup = [&](uint32_t cp, GlyphInfo& out) {
+    const GlyphInfo* p = fonts.Glyph(font_, cp, px);
+    if (p) out = *p;
+    return p != nullptr;
+  };
+  GlyphInfo cur, other;
   size_t i = 0;
   while (i < s.size()) {
     size_t at = i;
@@ -139,8 +147,8 @@ bool Text::Layout(MeshBuilder* mb, float size, float scale, const Rect& r, Vec2*
       continue;
     }
     if (cp == '\r') continue;
-    const GlyphInfo* g = fonts.Glyph(font_, cp, px);
-    if (!g) return false;
+    if (!lookup(cp, cur)) return false;
+    const GlyphInfo* g = &cur;
     float adv = g->advance + (prev ? fonts.Kerning(*prev, *g, px) : 0.0f);
     if (wrap_ && cp != ' ' && width + adv > maxW && at > lineStart) {
       if (haveSpace) {  // break after the last space; the word moves down
@@ -150,10 +158,10 @@ bool Text::Layout(MeshBuilder* mb, float size, float scale, const Rect& r, Vec2*
         width = 0.0f;
         prev = nullptr;
         for (size_t j = lineStart; j < at;) {
-          const GlyphInfo* h = fonts.Glyph(font_, NextCodepoint(s, j), px);
-          if (!h) return false;
-          width += h->advance + (prev ? fonts.Kerning(*prev, *h, px) : 0.0f);
-          prev = h;
+          if (!lookup(NextCodepoint(s, j), other)) return false;
+          width += other.advance + (prev ? fonts.Kerning(*prev, other, px) : 0.0f);
+          prevGlyph = other;
+          prev = &prevGlyph;
         }
         adv = g->advance + (prev ? fonts.Kerning(*prev, *g, px) : 0.0f);
       } else {  // one word longer than the line: break inside it
@@ -170,7 +178,8 @@ bool Text::Layout(MeshBuilder* mb, float size, float scale, const Rect& r, Vec2*
       lastSpaceEnd = static_cast<uint32_t>(i);
       widthAtSpace = width - adv;
     }
-    prev = g;
+    prevGlyph = cur;
+    prev = &prevGlyph;
   }
   spans_.push_back(LineSpan{lineStart, static_cast<uint32_t>(s.size()), width});
 
@@ -204,15 +213,16 @@ bool Text::Layout(MeshBuilder* mb, float size, float scale, const Rect& r, Vec2*
     for (size_t j = l.begin; j < l.end;) {
       uint32_t cp = NextCodepoint(s, j);
       if (cp == '\r') continue;
-      const GlyphInfo* g = fonts.Glyph(font_, cp, px);
-      if (!g) return fits;
+      if (!lookup(cp, cur)) return fits;
+      const GlyphInfo* g = &cur;
       if (prev) pen += fonts.Kerning(*prev, *g, px);
       if (g->width > 0) {
         float gx = std::round(pen) + g->x0, gy = baseline + g->y0;
         mb->Quad(Vec2(gx, gy) * k, Vec2(gx + g->width, gy + g->height) * k, g->uv, white);
       }
       pen += g->advance;
-      prev = g;
+      prevGlyph = cur;
+      prev = &prevGlyph;
     }
   }
   return fits;

@@ -88,7 +88,6 @@ class Tweener {
 
   std::deque<State> tweens_;  // deque: elements stay put while callbacks add tweens
   uint64_t nextId_ = 1;
-  bool hasFinished_ = false;
 };
 
 }  // namespace engine::ui

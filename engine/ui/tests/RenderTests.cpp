@@ -37,9 +37,9 @@ class UiRenderTest : public ::testing::Test {
       world->RemoveSystem(ui.get());
       world->RemoveSystem(render.get());
     }
-    world.reset();
-    ui.reset();
+    ui.reset();  // before the world: it unhooks itself from the world's input
     render.reset();
+    world.reset();
   }
   template <class T>
   T* Add(const char* name, GameObject* parent) {
