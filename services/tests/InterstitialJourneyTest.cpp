@@ -138,8 +138,10 @@ TEST(InterstitialJourney, TheThirdBackPressShowsTheAdAndItsCloseReturnsToTheSele
     ASSERT_TRUE(runner.Run(script, why)) << why;
   }
 
+  const auto second = ReadJson(work / "dumps" / "3-second-toy.json");
+  EXPECT_EQ(second["scene"], "NeonMaze_Scene_1");
   const auto third = ReadJson(work / "dumps" / "4-interstitial.json");
-  EXPECT_EQ(third["scene"], "BubbleWrap_Scene_1");
+  EXPECT_EQ(third["scene"], "PenClicker_Scene_1");
   EXPECT_TRUE(Active(third, "AdLayer/AdInterstitial"));
   EXPECT_TRUE(Active(third, "AdLayer/AdInterstitial/AdClose"));
   EXPECT_TRUE(Active(third, "AdLayer/AdBanner"));  // the banner stays in every scene
@@ -166,10 +168,11 @@ TEST(InterstitialJourney, TheThirdBackPressShowsTheAdAndItsCloseReturnsToTheSele
     if (e["event"] == "Game_selection") opened.push_back(e["params"]["Game_Opened"]);
     if (e["params"].contains("Session_time")) left.push_back(e["event"]);
   }
-  EXPECT_EQ(left, (std::vector<std::string>{"BubbleWrap", "PenClicker", "BubbleWrap"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"BubbleWrap", "NeonMaze", "PenClicker"}));
   ASSERT_FALSE(opened.empty());
   EXPECT_EQ(opened.front(), "BubbleWrap");
-  EXPECT_NE(std::find(opened.begin(), opened.end(), "PenClicker"), opened.end());
+  for (const char* game : {"NeonMaze", "PenClicker"})
+    EXPECT_NE(std::find(opened.begin(), opened.end(), game), opened.end()) << game;
   std::filesystem::remove_all(work);
 }
 

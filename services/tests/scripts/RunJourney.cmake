@@ -23,7 +23,7 @@ function(expect_in file what)
 endfunction()
 
 # The third back press: the interstitial is up over the third toy.
-expect_in(${WORK}/dumps/4-interstitial.json "\"scene\": \"BubbleWrap_Scene_1\"")
+expect_in(${WORK}/dumps/4-interstitial.json "\"scene\": \"PenClicker_Scene_1\"")
 file(READ ${WORK}/dumps/4-interstitial.json dump4)
 string(JSON count LENGTH "${dump4}" objects)
 math(EXPR last "${count} - 1")
