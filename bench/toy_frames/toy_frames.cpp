@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "shell/GameContsants.h"
 #include "shell/GameManager.h"
 
 namespace {
@@ -96,8 +97,15 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
     state.SkipWithError("the scene could not be loaded");
     return;
   }
+  // The terms are accepted (no toy opens before that), and the loading screen's
+  // hand-over: music off, play on.
+  GameContsants::SetAgreed("Agreed");
+  if (engine::GameObject* popup = app.world().FindIncludingInactive("Overlay/AgreementPopUp")) popup->SetActive(false);
   app.Frames(2);
-  if (GameManager* gm = GameManager::instance.get()) gm->startPlaying = true;  // the loading screen's hand-over
+  if (GameManager* gm = GameManager::instance.get()) {
+    if (engine::GameObject* music = gm->bgMusic.get()) music->SetActive(false);
+    gm->startPlaying = true;
+  }
   int frame = 0;
   for (; frame < kWarmupFrames; ++frame) {
     toy->finger(app, frame);

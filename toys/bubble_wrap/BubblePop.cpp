@@ -41,11 +41,14 @@ void BubblePop::Pop() {
     _audSrc->PlayOneShot(manager->popSound[static_cast<size_t>(index)]);
   }
   ShowSprite(1);
+  // Each bubble crumples its own way: the burst picture lands at a random turn.
+  transform().SetLocalEulerAngles(engine::Vec3(0.0f, 0.0f, world().random().Range(0.0f, 360.0f)));
   if (manager) manager->CountBurst();
 }
 
 void BubblePop::ResetBubble() {
   bubblePoped = false;
+  transform().SetLocalEulerAngles(engine::Vec3(0.0f));  // whole bubbles all catch the light alike
   ShowSprite(0);
 }
 
