@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
 #include "engine/storage/SettingsStore.h"
 #include "shell/GameContsants.h"
@@ -51,6 +52,26 @@ void MoveNeonMazeBall::Start() {
   isBallMoving = false;
   priorFrameTransform = transform().position();
   startSpot_ = priorFrameTransform;
+  PlaceHint();
+}
+
+void MoveNeonMazeBall::PlaceHint() {
+  // The hint rides with the ball, on the side towards the middle of the picture, so that
+  // a ball starting in a corner keeps its hint on the screen.
+  engine::GameObject* hint = tiltObj ? tiltObj->parent() : nullptr;
+  engine::Camera* cam = engine::Camera::main(world());
+  if (!hint || !cam || hint == gameObject()) return;
+  const Vec3 ball = transform().position();
+  const Vec3 eye = cam->transform().position();
+  const Vec3 look = cam->transform().forward();
+  if (std::abs(look.y) < 1e-3f) return;
+  const Vec3 middle = eye + look * ((ball.y - eye.y) / look.y);  // the view axis at ball height
+  Vec3 toMiddle = middle - ball;
+  toMiddle.y = 0.0f;
+  const float d = glm::length(toMiddle);
+  const Vec3 dir = d > 1e-3f ? toMiddle / d : -cam->transform().up();
+  hint->transform().SetPosition(ball + dir * std::min(kHintOffset, std::max(d, 0.0f) + 0.5f) +
+                                Vec3(0.0f, kHintHeight, 0.0f));
 }
 
 void MoveNeonMazeBall::Update() {

@@ -51,6 +51,8 @@ class MoveNeonMazeBall final : public engine::Component {
   // faster than this could pass through a wall in one physics step.
   static constexpr float kMaxTiltG = 1.5f;
   static constexpr float kFallOutDepth = -2.0f;    // below the floor: out of the maze
+  static constexpr float kHintOffset = 1.9f;       // hint beside the ball, towards the middle
+  static constexpr float kHintHeight = 1.4f;       // and above the walls
 
   engine::Ref<engine::Rigidbody> rb;
   engine::Vec3 tilt{0.0f};
@@ -86,6 +88,7 @@ class MoveNeonMazeBall final : public engine::Component {
 
  private:
   engine::Vec3 SafeAcceleration();
+  void PlaceHint();
   void PutBackOnStart();
 
   engine::Vec3 startSpot_{0.0f};

@@ -10,14 +10,15 @@ shared parts (camera, light, sound objects, colour presets) identical.
 import json
 import os
 
-# columns, rows, cell size, wall thickness, seed: each outer size fits a 9:16 .. 9:20
-# portrait screen from the camera below.
+# columns, rows, cell size, wall thickness, seed. Every maze is at most 7.8 wide (the
+# width a 9:20 screen shows from the camera below) and 11.5 tall (the height a 9:16 screen
+# shows between the overlay's top buttons and the banner).
 MAZES = {
-    1: (6, 11, 1.10, 0.20, 101),
-    2: (7, 12, 0.95, 0.18, 202),
-    3: (5, 9, 1.32, 0.22, 303),
-    4: (7, 13, 0.92, 0.16, 404),
-    5: (6, 10, 1.12, 0.20, 505),
+    1: (7, 10, 1.10, 0.20, 101),
+    2: (8, 12, 0.95, 0.18, 202),
+    3: (6, 9, 1.25, 0.22, 303),
+    4: (8, 11, 0.97, 0.16, 404),
+    5: (7, 11, 1.04, 0.20, 505),
 }
 
 BALL_RADIUS = 0.28
@@ -50,9 +51,9 @@ def scene(n):
     columns, rows, cell, thickness, seed = MAZES[n]
     return {
         "objects": [
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 25.5, 0], "rotation": [90, -90, 0],
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, 0], "rotation": [90, -90, 0],
              "components": [
-                 {"type": "Camera", "fieldOfView": 30, "nearClipPlane": 1, "farClipPlane": 60,
+                 {"type": "Camera", "fieldOfView": 30, "nearClipPlane": 1, "farClipPlane": 80,
                   "backgroundColor": "#04030A"},
                  {"type": "AdjustCamera"},
                  {"type": "AudioListener"}]},
