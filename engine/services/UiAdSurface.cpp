@@ -69,7 +69,7 @@ GameObject* UiAdSurface::Interstitial() {
   GameObject* obj = world_.CreateObject("AdInterstitial", Layer());
   Stretch(obj);
   auto* img = obj->AddComponent<ui::Image>();
-  img->SetColor(Color(0.08f, 0.09f, 0.12f, 0.97f));  // raycast target: nothing below takes taps
+  img->SetColor(Color(0.08f, 0.09f, 0.12f, 1.0f));  // opaque raycast target: covers and takes every tap
   Label(world_, obj, "AdInterstitialLabel", "Test Ad\ninterstitial", 72.0f, Color(0.9f, 0.9f, 0.9f, 1.0f));
 
   GameObject* close = world_.CreateObject("AdClose", obj);
