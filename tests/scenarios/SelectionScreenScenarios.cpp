@@ -1,0 +1,258 @@
+// The first scene as a user meets it: the agreement gate, the back key on the selection
+// screen, the settings panel, and the music and sound-effect toggles in each kind of scene.
+#include "engine/assets/SceneManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "selection/SelectionScreenPlacing.h"
+#include "shell/GameContsants.h"
+#include "shell/GameManager.h"
+#include "shell/UI_Btn_Manager.h"
+#include "tests/scenarios/ScenarioFixture.h"
+
+namespace {
+
+bool Interactable(engine::GameObject* g) {
+  auto* b = g ? g->GetComponent<engine::ui::Button>() : nullptr;
+  return b && b->interactable();
+}
+std::string SpriteOf(engine::GameObject* g) {
+  auto* i = g ? g->GetComponent<engine::ui::Image>() : nullptr;
+  return i ? i->sprite().name : "<no image>";
+}
+
+constexpr const char* kAgree = "Overlay/AgreementPopUp/Card/agreeCheckBox";
+constexpr const char* kContinue = "Overlay/AgreementPopUp/Card/continueBtn";
+constexpr const char* kPopups[] = {"Overlay/AgreementPopUp", "Overlay/ExitPopUp", "Overlay/RateUsPopUp",
+                                   "Overlay/ConsentPopUp", "Overlay/LoadingScreen", "Overlay/UI_Btns",
+                                   "Overlay/settingMenu"};
+
+using FirstScene = AppScenario;
+
+TEST_F(FirstScene, AgreementGateKeepsGamesClosedUntilAgreedAndContinued) {
+  Launch();
+  Wait(1.0f);
+  ASSERT_TRUE(Active("Overlay/AgreementPopUp"));
+  EXPECT_EQ(GameContsants::GetAgreed(), "notAgreed");
+  EXPECT_EQ(SpriteOf(Find(kAgree)), "unchecked");
+  EXPECT_FALSE(Interactable(Find(kContinue)));
+  EXPECT_FALSE(Find(kContinue)->children()[1]->activeSelf());
+  EXPECT_TRUE(Find(kList)->children().empty()) << "no game button before the terms are accepted";
+
+  // Continue cannot be tapped while the box is empty.
+  Tap(kContinue);
+  EXPECT_TRUE(Active("Overlay/AgreementPopUp"));
+
+  // The box toggles the stored agreement and the continue button each time.
+  const struct {
+    const char* stored;
+    const char* sprite;
+    bool canContinue;
+  } taps[] = {{"Agreed", "checked", true}, {"notAgreed", "unchecked", false}, {"Agreed", "checked", true}};
+  for (const auto& t : taps) {
+    Tap(kAgree);
+    EXPECT_EQ(GameContsants::GetAgreed(), t.stored);
+    EXPECT_EQ(SpriteOf(Find(kAgree)), t.sprite);
+    EXPECT_EQ(Interactable(Find(kContinue)), t.canContinue);
+    EXPECT_EQ(Find(kContinue)->children()[1]->activeSelf(), t.canContinue);
+  }
+  EXPECT_TRUE(Find(kList)->children().empty()) << "agreeing alone builds nothing; continue does";
+
+  Tap(kContinue);
+  EXPECT_FALSE(Active("Overlay/AgreementPopUp"));
+  Wait(5.0f);
+  const size_t entries = ReadXml::lists().size();
+  ASSERT_GT(entries, 0u);
+  EXPECT_EQ(SelectionScreenPlacing::instance->placed().size(), entries);
+  EXPECT_TRUE(Active(std::string(kList) + "/BubbleWrap_Scene_1"));
+  EXPECT_TRUE(GameManager::instance->isOpened);
+  EXPECT_FALSE(Active("SelectionCanvas/colliderScrolling")) << "the opening has ended";
+  EXPECT_DOUBLE_EQ(engine::ui::RectTransform::Require(Find(kList))->anchoredPosition().x, 0.0);
+}
+
+TEST_F(FirstScene, BackKeyOnTheSelectionScreenShowsOnlyTheExitPopup) {
+  Launch();
+  AgreeAndContinue();
+  engine::AudioSource* click = GameManager::instance->clickSound.get();
+  ASSERT_NE(click, nullptr);
+  click->Stop();
+  Back();
+  EXPECT_EQ(world().scenes().activeScene().buildIndex, 0);
+  EXPECT_EQ(world().scenes().activeScene().name, "Main_SelectionScreen");
+  for (const char* p : kPopups) EXPECT_EQ(Active(p), std::string(p) == "Overlay/ExitPopUp") << p;
+  EXPECT_TRUE(click->isPlaying()) << "the back key plays the click sound";
+  EXPECT_TRUE(Active("SelectionCanvas")) << "the list stays where it is";
+
+  Tap("Overlay/ExitPopUp/Card/CloseExitWindow");
+  EXPECT_FALSE(Active("Overlay/ExitPopUp"));
+  EXPECT_FALSE(world().quitRequested());
+
+  Back();
+  ASSERT_TRUE(Active("Overlay/ExitPopUp"));
+  Tap("Overlay/ExitPopUp/Card/ExitGame");
+  EXPECT_TRUE(world().quitRequested());
+}
+
+TEST_F(FirstScene, SettingsPanelOpensOnceAndClosesFromTheBackdrop) {
+  Launch();
+  AgreeAndContinue();
+  UI_Btn_Manager* ui = UI_Btn_Manager::Instance.get();
+  ASSERT_NE(ui, nullptr);
+  auto panelY = [&] { return ui->settingPanel->localPosition().y; };
+  const float closedY = ui->settingPanelOff_Target->localPosition().y;
+  const float openY = ui->settingPanelOn_Target->localPosition().y;
+  EXPECT_NEAR(panelY(), closedY, 0.5f);
+
+  Tap("SelectionCanvas/settingBtn");
+  Wait(0.1f);
+  EXPECT_TRUE(Active("Overlay/settingMenu"));
+  EXPECT_FALSE(Interactable(Find("SelectionCanvas/settingBtn"))) << "the icon is locked while it turns";
+  // A second tap during the opening is not accepted: the panel still opens.
+  engine::Vec2 gear(0.0f);
+  ASSERT_TRUE(CentreOf("SelectionCanvas/settingBtn", gear));
+  TapAt(gear);
+  Wait(1.0f);
+  EXPECT_TRUE(Active("Overlay/settingMenu"));
+  EXPECT_NEAR(panelY(), openY, 0.5f);
+  EXPECT_NEAR(ui->settingIcon->transform().localEulerAngles().z, 90.0f, 0.5f);
+  EXPECT_TRUE(Interactable(Find("Overlay/settingMenu")));
+
+  // The open panel leaves the header's buttons in view, and a tap on the dimmed
+  // backdrop beside the panel closes it.
+  engine::ui::Rect panel = ui->settingPanel->ScreenRect();
+  engine::ui::Rect gearRect = engine::ui::RectTransform::Require(Find("SelectionCanvas/settingBtn"))->ScreenRect();
+  EXPECT_LE(panel.y + panel.height, gearRect.y) << "the panel covers the settings button";
+  engine::Vec2 backdrop(panel.x + panel.width * 0.5f, panel.y * 0.5f);
+  ASSERT_FALSE(ui->settingPanel->ContainsScreenPoint(backdrop));
+  TapAt(backdrop);
+  Wait(1.0f);
+  EXPECT_FALSE(Active("Overlay/settingMenu"));
+  EXPECT_NEAR(panelY(), closedY, 0.5f);
+  EXPECT_NEAR(ui->settingIcon->transform().localEulerAngles().z, 0.0f, 0.5f);
+  EXPECT_TRUE(Interactable(Find("SelectionCanvas/settingBtn")));
+}
+
+class SoundScenario : public AppScenario {
+ protected:
+  void Open(const std::string& scene) {
+    OpenGame(scene);
+    ASSERT_EQ(world().scenes().activeScene().name, scene);
+  }
+  void Leave() {
+    LeaveGame();
+    ASSERT_EQ(world().scenes().activeScene().buildIndex, 0);
+  }
+  void OpenSettings() {
+    Tap("SelectionCanvas/settingBtn");
+    Wait(1.0f);
+  }
+  // A tap on the dimmed backdrop below the open panel.
+  void CloseSettings() {
+    engine::ui::Rect panel = UI_Btn_Manager::Instance->settingPanel->ScreenRect();
+    TapAt(engine::Vec2(panel.x + panel.width * 0.5f, panel.y * 0.5f));
+    Wait(1.0f);
+  }
+  bool MusicPlaying() {
+    engine::GameObject* m = GameManager::instance->bgMusic.get();
+    return m && m->activeInHierarchy();
+  }
+  bool ClickEnabled() { return GameManager::instance->clickSound->enabled(); }
+};
+
+TEST_F(SoundScenario, MusicToggleActsAtOnceOnTheSelectionScreenAndOnlyStoresInAGame) {
+  Launch();
+  AgreeAndContinue();
+  EXPECT_TRUE(MusicPlaying());
+  OpenSettings();
+  Tap("Overlay/settingPanel/settingMusicImage");
+  EXPECT_EQ(GameContsants::GetMusic(), 1);
+  EXPECT_FALSE(MusicPlaying()) << "music off on the selection screen stops it at once";
+  EXPECT_EQ(SpriteOf(Find("Overlay/settingPanel/settingMusicImage")), "shell_music_off");
+  Tap("Overlay/settingPanel/settingMusicImage");
+  EXPECT_EQ(GameContsants::GetMusic(), 0);
+  EXPECT_TRUE(MusicPlaying());
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.0f);
+  CloseSettings();
+
+  Open("BubbleWrap_Scene_1");
+  EXPECT_FALSE(MusicPlaying()) << "no background music inside a game";
+  GameManager::instance->isMusic = true;  // as the settings panel would leave it
+  ButtonClickScript::onMusicBtnClicked(true);
+  EXPECT_FALSE(MusicPlaying());
+  GameManager::instance->isMusic = false;
+  ButtonClickScript::onMusicBtnClicked(true);
+  EXPECT_FALSE(MusicPlaying()) << "applying music in a game does not start it";
+  Leave();
+  EXPECT_TRUE(MusicPlaying()) << "back on the selection screen the stored music plays";
+}
+
+TEST_F(SoundScenario, MuteSilencesTheClickOnTheSelectionScreenAndTheSceneFromBuildIndexTwo) {
+  Launch();
+  AgreeAndContinue();
+  OpenSettings();
+  Tap("Overlay/settingPanel/settingMuteImage");
+  EXPECT_EQ(GameContsants::GetMute(), 1);
+  EXPECT_FALSE(ClickEnabled());
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.0f) << "only the click goes quiet on the selection screen";
+  EXPECT_TRUE(MusicPlaying());
+  EXPECT_EQ(SpriteOf(Find("Overlay/UI_Btns/muteImage")), "shell_sound_off");
+  CloseSettings();
+
+  // Find one game at build index 1 and one further down the build list.
+  const engine::SceneManager& scenes = world().scenes();
+  std::string first, later;
+  for (const std::string& name : ReadXml::lists().SceneNameList) {
+    int index = scenes.BuildIndexOf(name);
+    if (index == 1 && first.empty()) first = name;
+    if (index >= 2 && later.empty()) later = name;
+  }
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(later.empty());
+
+  Open(first);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.0f) << first << " keeps its sound while muted";
+  EXPECT_FALSE(ClickEnabled());
+  EXPECT_TRUE(Interactable(Find("Overlay/UI_Btns/muteImage")));
+  Leave();
+
+  Open(later);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.0f) << later << " is silenced while muted";
+  // Unmuting from the overlay inside the game brings the sound back.
+  Tap("Overlay/UI_Btns/muteImage");
+  EXPECT_EQ(GameContsants::GetMute(), 0);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.0f);
+  EXPECT_TRUE(ClickEnabled());
+  EXPECT_EQ(SpriteOf(Find("Overlay/UI_Btns/muteImage")), "shell_sound_on");
+  Leave();
+}
+
+TEST_F(SoundScenario, AGameButtonOpensItsToyWithTheOverlayOfItsEntryAndBackReturns) {
+  Launch();
+  AgreeAndContinue();
+  OpenGame("BubbleWrap_Scene_1");
+  ASSERT_EQ(world().scenes().activeScene().name, "BubbleWrap_Scene_1");
+  EXPECT_FALSE(Active("SelectionCanvas"));
+  EXPECT_FALSE(Active("Overlay/LoadingScreen"));
+  EXPECT_TRUE(Active("Overlay/UI_Btns"));
+  EXPECT_TRUE(GameManager::instance->startPlaying);
+  EXPECT_TRUE(Interactable(Find("Overlay/UI_Btns/resetBtn")));        // ResetBtn="true"
+  EXPECT_FALSE(Active("Overlay/UI_Btns/abstractBtn"));                // AbstBtn="false"
+  EXPECT_FALSE(Interactable(Find("Overlay/UI_Btns/vibrateImage")));   // Vibrate="false"
+  EXPECT_EQ(GameContsants::GetAdvCount(), 1);
+  EXPECT_EQ(GameContsants::GetRateCount(), 1);
+
+  LeaveGame(/*withBackKey=*/true);  // the device back key in a game is the overlay's back button
+  EXPECT_EQ(world().scenes().activeScene().name, "Main_SelectionScreen");
+  EXPECT_TRUE(Active("SelectionCanvas"));
+  EXPECT_FALSE(Active("Overlay/UI_Btns"));
+  EXPECT_FALSE(GameManager::instance->startPlaying);
+  EXPECT_FALSE(Active("Overlay/AgreementPopUp"));
+  EXPECT_EQ(SelectionScreenPlacing::instance->placed().size(), ReadXml::lists().size()) << "buttons are reused";
+
+  // Re-opening the game left last does not advance the counters.
+  OpenGame("BubbleWrap_Scene_1");
+  EXPECT_EQ(GameContsants::GetAdvCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Two runs of the app program, one after the other, on one data folder: the first run
+// writes the start-up defaults and the user's choices, the second finds and keeps them
+// (no agreement popup, the same counters), and neither overwrites a stored value.
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/scenarios/ScenarioFixture.h"
+
+namespace {
+
+class TwoRuns : public AppScenario {
+ protected:
+  // Runs the program headless with a script; returns its exit status.
+  int RunApp(const std::string& name, const std::string& script) {
+    std::ofstream(dir_ / (name + ".script")) << script;
+    std::string cmd = std::string("cd '") + dir_.string() + "' && '" CALMORA_APP_BINARY "' --headless --seed 3 --data-dir '" +
+                      (dir_ / "data").string() + "' --script " + name + ".script > " + name + ".out 2>&1";
+    return std::system(cmd.c_str());
+  }
+  std::map<std::string, std::string> Settings() {
+    std::string cmd = std::string("'" CALMORA_APP_BINARY "' --print-settings --data-dir '") + (dir_ / "data").string() +
+                      "' > '" + (dir_ / "settings.txt").string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::map<std::string, std::string> out;
+    std::ifstream in(dir_ / "settings.txt");
+    for (std::string line; std::getline(in, line);) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+  }
+  nlohmann::json Dumped(const std::string& file) {
+    std::ifstream in(dir_ / file);
+    return nlohmann::json::parse(in, nullptr, false);
+  }
+  static bool ActiveIn(const nlohmann::json& dump, const std::string& path) {
+    if (!dump.is_object()) return false;
+    for (const auto& o : dump["objects"])
+      if (o["path"] == path) return o["active"].get<bool>();
+    return false;
+  }
+  std::string Output(const std::string& name) {
+    std::ifstream in(dir_ / (name + ".out"));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+TEST_F(TwoRuns, TheSecondRunKeepsWhatTheFirstStored) {
+  ASSERT_EQ(RunApp("first",
+                   "wait 1\n"
+                   "dump first.json\n"
+                   "tap @Overlay/AgreementPopUp/Card/agreeCheckBox\n"
+                   "tap @Overlay/AgreementPopUp/Card/continueBtn\n"
+                   "wait 5\n"
+                   "tap @SelectionCanvas/settingBtn\n"
+                   "wait 1\n"
+                   "tap @Overlay/settingPanel/settingMuteImage\n"
+                   "tap @Overlay/settingPanel/nonPersonalized\n"
+                   "tap 540 300\n"
+                   "wait 1\n"
+                   "tap @SelectionCanvas/ListViewport/SelectionScreen/BubbleWrap_Scene_1\n"
+                   "wait 1.5\n"
+                   "tap @Overlay/UI_Btns/backBtn\n"
+                   "wait 1.5\n"),
+            0)
+      << Output("first");
+  EXPECT_TRUE(ActiveIn(Dumped("first.json"), "Overlay/AgreementPopUp")) << "a first run asks for the terms";
+  auto first = Settings();
+  const std::map<std::string, std::string> expected = {
+      {"AdvetisementStatus", "nonPersonalized"}, {"Agreed", "Agreed"}, {"InterstitialCount", "1"},
+      {"RateUs", "1"},  {"PlayerRated", "NotRated"}, {"MazeTutorial", "0"},
+      {"VibrationOn", "0"}, {"MuteOn", "1"}};
+  for (const auto& [key, value] : expected) EXPECT_EQ(first[key], value) << key;
+  EXPECT_EQ(first.count("BannerAdReady"), 1u);
+  EXPECT_EQ(first.count("InterstitialReady"), 1u);
+  EXPECT_EQ(first.count("MusicOn"), 0u) << "music gets no start-up default";
+
+  ASSERT_EQ(RunApp("second", "wait 5.5\ndump second.json\n"), 0) << Output("second");
+  nlohmann::json second = Dumped("second.json");
+  EXPECT_FALSE(ActiveIn(second, "Overlay/AgreementPopUp")) << "the terms were accepted in the first run";
+  EXPECT_TRUE(ActiveIn(second, "SelectionCanvas/ListViewport/SelectionScreen/BubbleWrap_Scene_1"))
+      << "the list builds at once on a later run";
+  EXPECT_EQ(Output("second").find("Agreement Pop"), std::string::npos);
+  auto after = Settings();
+  for (const auto& [key, value] : expected) EXPECT_EQ(after[key], value) << key << " after the second run";
+}
+
+}  // namespace
