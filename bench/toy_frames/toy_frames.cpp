@@ -62,6 +62,13 @@ void TapButton(engine::App& app, int frame) {
   else if (frame % 12 == 3) app.scripted().Release(p);
 }
 
+// Neon maze: the phone tilted round in a slow circle (a turn every 3 s), so the ball keeps
+// rolling, knocking on walls and looping its rolling sound.
+void CircleTilt(engine::App& app, int frame) {
+  const float a = float(frame) * (2.0f * engine::kPi / 180.0f);
+  app.scripted().Tilt(engine::Vec3(0.3f * std::cos(a), 0.3f * std::sin(a), -0.95f));
+}
+
 struct ToyCase {
   const char* name;
   const char* scene;
@@ -71,6 +78,7 @@ struct ToyCase {
 const ToyCase kToys[] = {
     {"bubble_wrap", "BubbleWrap_Scene_1", SweepSheet},
     {"pen_clicker", "PenClicker_Scene_1", TapButton},
+    {"neon_maze", "NeonMaze_Scene_2", CircleTilt},
 };
 
 constexpr int kWarmupFrames = 240;  // loads, first draws, caches and pools settle
