@@ -23,6 +23,8 @@ constexpr float kSleepAngular = 0.3f;
 constexpr float kSleepDelay = 0.5f;
 // Impacts slower than this do not bounce, so resting bodies settle.
 constexpr float kBounceThreshold = 0.5f;
+// Contact solver passes per step: enough for piles of small bodies to settle.
+constexpr int kSolverIterations = 6;
 // Ray casts with an infinite length stop here.
 constexpr float kMaxRayLength = 1e5f;
 
@@ -138,6 +140,7 @@ struct Impl {
     dynamics.setGravity(btVector3(0, btScalar(-9.81), 0));
     dynamics.setForceUpdateAllAabbs(false);  // statics are updated when they move
     dynamics.getSolverInfo().m_restitutionVelocityThreshold = kBounceThreshold;
+    dynamics.getSolverInfo().m_numIterations = kSolverIterations;
     gCalculateCombinedFrictionCallback = &CombineFriction;
     gCalculateCombinedRestitutionCallback = &CombineRestitution;
     gDeactivationTime = kSleepDelay;
@@ -749,15 +752,17 @@ void Impl::Deliver() {
     }
   }
   // Exits first, then enters and stays, each in pair order.
-  std::stable_partition(events.begin(), events.end(), [](const PairEvent& e) { return e.kind == EventKind::Exit; });
   lastEvents = 0;
-  for (const PairEvent& e : events) {
-    const PairState& p = *e.pair;
-    if (!SameRecord(p.a, p.serialA) || !SameRecord(p.b, p.serialB)) continue;
-    ++lastEvents;
-    DeliverTo(p, true, e.kind);
-    if (!SameRecord(p.a, p.serialA) || !SameRecord(p.b, p.serialB)) continue;
-    DeliverTo(p, false, e.kind);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const PairEvent& e : events) {
+      if ((e.kind == EventKind::Exit) != (pass == 0)) continue;
+      const PairState& p = *e.pair;
+      if (!SameRecord(p.a, p.serialA) || !SameRecord(p.b, p.serialB)) continue;
+      ++lastEvents;
+      DeliverTo(p, true, e.kind);
+      if (!SameRecord(p.a, p.serialA) || !SameRecord(p.b, p.serialB)) continue;
+      DeliverTo(p, false, e.kind);
+    }
   }
   events.clear();
 }
