@@ -28,14 +28,12 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-std::unique_ptr<engine::App> MakeApp(int width = 1080, int height = 1920) {
+std::unique_ptr<engine::App> MakeApp() {
   GameContsants::UseStore(nullptr);
   engine::AppConfig config;
   config.nullDevices = true;
   config.headless = true;
   config.seed = 11;
-  config.screenWidth = width;
-  config.screenHeight = height;
   auto app = std::make_unique<engine::App>(config);
   EXPECT_TRUE(app->Init());
   // The terms are accepted, as they are before any toy can be opened.
@@ -54,9 +52,8 @@ void HandOver(bool startPlaying) {
 
 class BubbleWrapScene : public ::testing::Test {
  protected:
-  void Load(bool startPlaying = true, int width = 1080, int height = 1920) {
-    app.reset();
-    app = MakeApp(width, height);
+  void Load(bool startPlaying = true) {
+    app = MakeApp();
     ASSERT_TRUE(app->world().scenes().LoadScene("BubbleWrap_Scene_1"));
     app->Frame(engine::App::kScriptFrame);
     ASSERT_EQ(app->world().scenes().activeScene().name, "BubbleWrap_Scene_1");
@@ -122,22 +119,48 @@ class BubbleWrapScene : public ::testing::Test {
   BubbleManager* manager = nullptr;
 };
 
-TEST_F(BubbleWrapScene, TheSheetCoversTheWholeScreenOnPhonesOfEveryShape) {
+// The sheet and camera on screens of other shapes: the scene in a World of its own (no
+// drawing or UI needed to lay it out).
+std::unique_ptr<engine::World> SheetOnScreen(int width, int height) {
+  auto world = std::make_unique<engine::World>();
+  world->screen().width = width;
+  world->screen().height = height;
+  EXPECT_TRUE(world->scenes().LoadBuildList());
+  EXPECT_TRUE(world->scenes().LoadScene("BubbleWrap_Scene_1"));
+  world->Frame(1.0f / 60.0f);
+  return world;
+}
+
+TEST(BubbleWrapSheet, CoversTheWholeScreenOnPhonesOfEveryShape) {
   struct Case {
     int width, height;
-  } cases[] = {{1080, 1920}, {720, 1280}, {1440, 2960}, {1080, 2160}};
+  } cases[] = {{1080, 1920}, {720, 1280}, {1440, 2960}, {1080, 2160}, {1600, 2560}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    Load(true, c.width, c.height);
+    auto world = SheetOnScreen(c.width, c.height);
+    BubbleManager* manager = BubbleManager::instance.get();
+    engine::Camera* cam = engine::Camera::main(*world);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(cam, nullptr);
+    std::vector<Vec2> centres;
+    for (auto& b : manager->bubbleGameObjs) {
+      Vec3 p = cam->WorldToScreenPoint(b->transform().position());
+      centres.emplace_back(p.x, p.y);
+    }
     // Every point of a grid over the screen lies within a pitch of a bubble centre.
+    const float pitchPx = 0.8f * c.height / (2.0f * cam->orthographicSize);
     for (float y = 0; y <= c.height; y += c.height / 12.0f)
       for (float x = 0; x <= c.width; x += c.width / 8.0f) {
         float nearest = 1e9f;
-        for (size_t i = 0; i < manager->bubbleGameObjs.size(); ++i) nearest = std::min(nearest, glm::length(ScreenOf(i) - Vec2(x, y)));
-        float pitchPx = 0.8f * c.height / (2.0f * engine::Camera::main(app->world())->orthographicSize);
+        for (Vec2 q : centres) nearest = std::min(nearest, glm::length(q - Vec2(x, y)));
         EXPECT_LT(nearest, pitchPx) << "at " << x << ", " << y;
       }
   }
+}
+
+TEST(BubbleWrapSheet, TheCameraFollowsTheTable) {
+  EXPECT_FLOAT_EQ(engine::Camera::main(*SheetOnScreen(1080, 2160))->orthographicSize, 5.75f);
+  EXPECT_FLOAT_EQ(engine::Camera::main(*SheetOnScreen(1000, 2000))->orthographicSize, 5.23f) << "the scene's own size";
 }
 
 TEST_F(BubbleWrapScene, AHeldFingerSlidingAlongARowPopsEachBubbleOnce) {
@@ -265,13 +288,6 @@ TEST(BubbleManagerCamera, ListedScreenHeightsGetTheirSizeOthersKeepTheScenes) {
     float height, expected;
   } cases[] = {{800, 5.2f}, {1280, 5.25f}, {1920, 5.23f}, {2160, 5.75f}, {2560, 5.3f}, {2960, 5.95f}, {2000, 4.0f}, {1919.5f, 4.0f}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(BubbleManager::OrthographicSizeFor(c.height, 4.0f), c.expected) << c.height;
-}
-
-TEST_F(BubbleWrapScene, TheSceneCameraFollowsTheTable) {
-  Load(true, 1080, 2160);
-  EXPECT_FLOAT_EQ(engine::Camera::main(app->world())->orthographicSize, 5.75f);
-  Load(true, 1000, 2000);
-  EXPECT_FLOAT_EQ(engine::Camera::main(app->world())->orthographicSize, 5.23f);
 }
 
 TEST(BubbleSheetGrid, CoversTheViewWithAnOddCountEachWay) {

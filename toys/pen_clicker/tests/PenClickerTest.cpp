@@ -201,7 +201,7 @@ TEST_F(PenClickerScene, TheThreePensAreDistinctInColourAndShape) {
   for (int i = 0; i < 3; ++i) ButtonClickScript::OnAbstractButtonClick();
   app->Frame(engine::App::kScriptFrame);
   for (size_t i = 0; i < 3; ++i)
-    for (const char* name : {"Barrel", "Grip", "Cone", "Button", "Nib"}) {
+    for (const char* name : {"Barrel", "Grip", "Cone", "Button", "nib"}) {
       engine::MeshRenderer* r = part(i, name);
       ASSERT_NE(r, nullptr) << name;
       ASSERT_NE(r->mesh(), nullptr) << name << " has its lathed mesh";
