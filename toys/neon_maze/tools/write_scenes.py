@@ -40,7 +40,7 @@ def preset(name, hue, saturation, contrast, exposure, bloom, threshold, tint, vi
 # the hue of the whole picture (the grading turns hues backwards: +70 takes cyan to lime).
 PRESETS = [
     preset("Cyan Night", 0, 25, 14, 0.0, 1.3, 0.5, "#9FEFFF", 0.40),
-    preset("Ultraviolet", -60, 30, 16, 0.05, 1.45, 0.48, "#C8B8FF", 0.44),
+    preset("Ultraviolet", -60, 70, 20, -0.1, 1.35, 0.5, "#8C6CFF", 0.44),
     preset("Magenta Pulse", -150, 30, 16, 0.05, 1.4, 0.5, "#FFB0DC", 0.42),
     preset("Amber Dusk", 135, 28, 18, 0.0, 1.3, 0.52, "#FFD9A0", 0.44, 8.0),
     preset("Acid Lime", 70, 25, 12, 0.0, 1.25, 0.52, "#D8FFA8", 0.38),
