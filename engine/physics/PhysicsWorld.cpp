@@ -77,7 +77,6 @@ struct PairState {
   Ref<Collider> a, b;
   Ref<Rigidbody> bodyA, bodyB;
   bool trigger = false;
-  bool anyAwake = true;
   int count = 0;
   std::array<Vec3, Collision::kMaxContacts> points{};
   std::array<Vec3, Collision::kMaxContacts> normals{};  // from b towards a
@@ -701,7 +700,6 @@ void Impl::CollectPairs() {
         p->count = 0;
         p->velocityA = a->body ? ToGlm(a->body->preVelocity) : Vec3(0.0f);
         p->velocityB = b->body ? ToGlm(b->body->preVelocity) : Vec3(0.0f);
-        p->anyAwake = o0->isActive() || o1->isActive();
       }
       if (p->count >= Collision::kMaxContacts) continue;
       const int k = p->count++;
@@ -784,8 +782,10 @@ void Impl::DeliverTo(const PairState& p, bool sideA, EventKind kind) {
   if (p.trigger) {
     for (auto& r : receivers) {
       Component* c = r.get();
+      if (!c || !c->isActiveAndEnabled()) continue;
+      // A handler may have removed either collider; the record says whether it is still in.
+      if (!SameRecord(p.a, p.serialA) || !SameRecord(p.b, p.serialB)) return;
       Collider* o = sideA ? p.b.get() : p.a.get();
-      if (!c || !o || !c->isActiveAndEnabled()) continue;
       switch (kind) {
         case EventKind::Enter: c->OnTriggerEnter(*o); break;
         case EventKind::Stay: c->OnTriggerStay(*o); break;
@@ -898,12 +898,12 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
   if (!rb || rb->record_) return;
+  // Velocities set before the body existed (read before the record answers instead).
+  const Vec3 v = rb->velocity(), w = rb->angularVelocity();
   physics_detail::BodyRecord* b = impl_->AddBody(rb);
-  b->body->setLinearVelocity(physics_detail::ToBt(rb->velocity()));
-  b->body->setAngularVelocity(physics_detail::ToBt(rb->angularVelocity()));
-  if (b->kinematic) {
-    b->body->setLinearVelocity(btVector3(0, 0, 0));
-    b->body->setAngularVelocity(btVector3(0, 0, 0));
+  if (!b->kinematic) {
+    b->body->setLinearVelocity(physics_detail::ToBt(v));
+    b->body->setAngularVelocity(physics_detail::ToBt(w));
   }
 }
 

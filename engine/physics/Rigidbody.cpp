@@ -38,10 +38,9 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-  if (record_) {
-    pendingVelocity_ = velocity();
-    pendingAngularVelocity_ = angularVelocity();
-  }
+  // A body taken out of the world comes back at rest (pooled objects are reused).
+  pendingVelocity_ = Vec3(0.0f);
+  pendingAngularVelocity_ = Vec3(0.0f);
   if (PhysicsWorld* p = PhysicsWorld::Of(world())) p->RemoveBody(this);
   record_ = nullptr;
 }

@@ -141,6 +141,16 @@ TEST_F(PhysicsFixture, BodiesFollowActivationDestructionAndTemplates) {
   ASSERT_TRUE(physics.Raycast(Ray{Vec3(2, 5, 0), Vec3(0, -1, 0)}, 100, hit));
   EXPECT_EQ(hit.gameObject, g);
   EXPECT_EQ(hit.rigidbody, Body(g));
+  // A reactivated body comes back at rest; a velocity set while out of the world is kept.
+  Body(g)->SetVelocity(Vec3(0, 0, 3));
+  g->SetActive(false);
+  g->SetActive(true);
+  EXPECT_EQ(Body(g)->velocity(), Vec3(0.0f));
+  Body(g)->SetEnabled(false);
+  Body(g)->SetVelocity(Vec3(0, 0, 3));
+  Body(g)->SetEnabled(true);
+  EXPECT_EQ(Body(g)->velocity(), Vec3(0, 0, 3));
+  Body(g)->SetVelocity(Vec3(0.0f));
   world.Destroy(g);
   Step();
   EXPECT_FALSE(physics.Raycast(Ray{Vec3(2, 5, 0), Vec3(0, -1, 0)}, 100, hit));
