@@ -52,6 +52,7 @@ class JourneyRunner {
   bool Run(const engine::Script& script, std::string& why) {
     using Op = engine::ScriptCommand::Op;
     for (const engine::ScriptCommand& c : script.commands) {
+      if (app_.world().quitRequested()) break;  // the app quit: the script ends here
       why = "line " + std::to_string(c.line);
       switch (c.op) {
         case Op::Wait: Frames(static_cast<int>(std::lround(c.seconds * 60.0f))); break;
@@ -95,7 +96,7 @@ class JourneyRunner {
     Frames(1);
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !app_.world().quitRequested(); ++i) {
       app_.Frame(engine::App::kScriptFrame);
       for (int spin = 0; spin < 5000 && app_.world().scenes().loadPending(); ++spin) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -170,6 +171,9 @@ TEST(InterstitialJourney, TheThirdBackPressShowsTheAdAndItsCloseReturnsToTheSele
   }
   EXPECT_EQ(left, (std::vector<std::string>{"BubbleWrap", "NeonMaze", "PenClicker"}));
   ASSERT_FALSE(opened.empty());
+  const auto all = Events(work / "data" / "analytics.jsonl");
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back().dump(), R"({"event":"Settings","params":{"BG_music":"Off"},"timed":false})");  // on quitting
   EXPECT_EQ(opened.front(), "BubbleWrap");
   for (const char* game : {"NeonMaze", "PenClicker"})
     EXPECT_NE(std::find(opened.begin(), opened.end(), game), opened.end()) << game;

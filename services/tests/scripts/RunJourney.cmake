@@ -47,4 +47,7 @@ if(NOT rc EQUAL 0 OR at EQUAL -1)
   message(FATAL_ERROR "--print-settings does not show InterstitialCount=0:\n${settings}")
 endif()
 expect_in(${WORK}/data/analytics.jsonl "{\"event\":\"Game_selection\",\"params\":{\"Game_Opened\":\"PenClicker\"},\"timed\":true}")
+# Quitting through the exit popup after turning the music off sends the settings report.
+expect_in(${WORK}/data/analytics.jsonl "{\"event\":\"Settings\",\"params\":{\"BG_music\":\"Off\"},\"timed\":false}\n")
+expect_in(${WORK}/calmora.log "the app quit; the script ends here")
 message(STATUS "interstitial journey: ok")
