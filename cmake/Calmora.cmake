@@ -31,9 +31,14 @@ endfunction()
 
 # A GoogleTest program registered with ctest. Tests run from the build tree, where
 # the assets are generated.
+# GL marks a program that draws through Mesa: its leak check is off (see
+# engine/render/tests/LeakCheck.cpp), ASan's other checks stay on.
 function(calmora_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(T_GL)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/engine/render/tests/LeakCheck.cpp)
+  endif()
   target_compile_options(${name} PRIVATE ${CALMORA_WARNINGS})
   calmora_link_modules(${name} ${T_LIBS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)

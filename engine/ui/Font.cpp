@@ -63,6 +63,9 @@ struct FontLibrary::Impl {
   FontFile files[kFontFiles];
   std::unordered_map<uint64_t, GlyphInfo> glyphs;
   TexturePtr atlas;
+  // The atlas replaced by the last restart: quads already queued this frame still point
+  // at it, so it lives until the next restart.
+  TexturePtr retired;
   int atlasSize = kInitialAtlas;
   int shelfX = 0, shelfY = 0, shelfH = 0;  // packing cursor (rows grow upwards)
   std::vector<uint8_t> coverage;
@@ -122,8 +125,13 @@ struct FontLibrary::Impl {
 
   void Reset(int size) {
     glyphs.clear();
+    if (atlas && size == atlasSize) {
+      atlas->Fill(Color(1, 1, 1, 0));  // same texture object: queued quads stay valid
+    } else {
+      retired = std::move(atlas);
+      atlas.reset();
+    }
     atlasSize = size;
-    atlas.reset();
     shelfX = shelfY = shelfH = 0;
   }
 };
