@@ -17,7 +17,8 @@ class TwoRuns : public AppScenario {
   // Runs the program headless with a script; returns its exit status.
   int RunApp(const std::string& name, const std::string& script) {
     std::ofstream(dir_ / (name + ".script")) << script;
-    std::string cmd = std::string("cd '") + dir_.string() + "' && '" CALMORA_APP_BINARY "' --headless --seed 3 --data-dir '" +
+    // The GL driver keeps allocations past exit, which a sanitizer build would report.
+    std::string cmd = std::string("cd '") + dir_.string() + "' && ASAN_OPTIONS=detect_leaks=0 '" CALMORA_APP_BINARY "' --headless --seed 3 --data-dir '" +
                       (dir_ / "data").string() + "' --script " + name + ".script > " + name + ".out 2>&1";
     return std::system(cmd.c_str());
   }
