@@ -25,7 +25,7 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-std::unique_ptr<engine::App> MakeApp() {
+std::unique_ptr<engine::App> MakeApp(bool acceptTerms = true) {
   GameContsants::UseStore(nullptr);
   engine::AppConfig config;
   config.nullDevices = true;
@@ -33,6 +33,7 @@ std::unique_ptr<engine::App> MakeApp() {
   config.seed = 5;
   auto app = std::make_unique<engine::App>(config);
   EXPECT_TRUE(app->Init());
+  if (!acceptTerms) return app;
   // The terms are accepted, as they are before any toy can be opened.
   GameContsants::SetAgreed("Agreed");
   if (engine::GameObject* popup = app->world().FindIncludingInactive("Overlay/AgreementPopUp")) popup->SetActive(false);
@@ -45,6 +46,41 @@ void HandOver(bool startPlaying) {
   ASSERT_NE(gm, nullptr);
   if (engine::GameObject* music = gm->bgMusic.get()) music->SetActive(false);
   gm->startPlaying = startPlaying;
+}
+
+// Opens the toy as a user does: the terms accepted on the agreement popup, then the
+// toy's button on the selection screen, built from its catalogue entry, and the
+// loading screen's hand-over. False when any step is missing.
+bool OpenFromSelection(engine::App& app, const std::string& scene) {
+  engine::World& w = app.world();
+  auto tap = [&](const char* name) {
+    engine::GameObject* obj = w.Find(name);
+    ButtonClickScript* button = obj ? obj->GetComponent<ButtonClickScript>() : nullptr;
+    if (button) button->Tap();
+    app.Frames(2);
+    return button != nullptr;
+  };
+  if (!tap("agreeCheckBox") || !tap("continueBtn")) return false;
+  app.Frames(60);
+  if (!tap(scene.c_str())) return false;
+  for (int i = 0; i < 600; ++i) {
+    app.Frame(engine::App::kScriptFrame);
+    GameManager* gm = GameManager::instance.get();
+    if (w.scenes().activeScene().name == scene && gm && gm->startPlaying) return true;
+  }
+  return false;
+}
+
+bool ActiveInGame(engine::App& app, const char* path) {
+  engine::GameObject* obj = app.world().FindIncludingInactive(path);
+  return obj && obj->activeInHierarchy();
+}
+
+void TapOverlay(engine::App& app, const char* path) {
+  engine::GameObject* obj = app.world().Find(path);
+  ASSERT_NE(obj, nullptr) << path;
+  obj->GetComponent<ButtonClickScript>()->Tap();
+  app.Frames(2);
 }
 
 class PenClickerScene : public ::testing::Test {
@@ -214,6 +250,26 @@ TEST_F(PenClickerScene, TheThreePensAreDistinctInColourAndShape) {
   auto gripWidth = [&](size_t pen) { return part(pen, "Grip")->mesh()->bounds().extents.x; };
   EXPECT_NE(gripWidth(0), gripWidth(1));
   EXPECT_NE(gripWidth(1), gripWidth(2));
+}
+
+TEST(PenClickerFromSelection, ItsButtonOpensItWithResetAndChangeAndBothWork) {
+  auto app = MakeApp(false);
+  ASSERT_TRUE(OpenFromSelection(*app, "PenClicker_Scene_1"));
+  EXPECT_TRUE(ActiveInGame(*app, "Overlay/UI_Btns/resetBtn"));
+  EXPECT_TRUE(ActiveInGame(*app, "Overlay/UI_Btns/abstractBtn"));
+  PenManager* m = PenManager::instance.get();
+  ASSERT_NE(m, nullptr);
+  app->Frames(2);
+  EXPECT_TRUE(m->penClickCountText->gameObject()->parent()->activeSelf()) << "the counter panel is up";
+  TapOverlay(*app, "Overlay/UI_Btns/abstractBtn");
+  EXPECT_EQ(m->penIndex, 1);
+  EXPECT_TRUE(m->pens[1]->activeSelf());
+  m->pens[1]->GetComponentInChildren<PenClick>()->OnPointerDown();
+  EXPECT_EQ(m->penClickCountText->text(), "1");
+  TapOverlay(*app, "Overlay/UI_Btns/resetBtn");
+  EXPECT_EQ(m->penIndex, 0);
+  EXPECT_TRUE(m->pens[0]->activeSelf());
+  EXPECT_EQ(m->penClickCountText->text(), "0");
 }
 
 TEST(PenClickerBadInput, AnEmptyPenListAndNoCounterTextAreLoggedAndTheButtonsDoNothing) {
