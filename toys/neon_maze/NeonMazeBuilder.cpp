@@ -70,12 +70,20 @@ engine::GameObject* NeonMazeBuilder::MakeBox(const char* name, engine::GameObjec
 void NeonMazeBuilder::Build() {
   if (built_) return;
   built_ = true;
-  if (!(cellSize > 0.05f) || !std::isfinite(cellSize)) {
+  // Scene values outside these ranges would make no maze a ball can roll in.
+  if (!(cellSize >= kMinCellSize && cellSize <= kMaxCellSize)) {
     engine::LogWarning("NeonMaze: '", gameObject()->Path(), "': cellSize ", cellSize, " is not usable; using 1");
     cellSize = 1.0f;
   }
-  if (!(wallThickness > 0.0f) || wallThickness >= cellSize) wallThickness = cellSize * 0.2f;
-  if (!(wallHeight > 0.0f)) wallHeight = 0.6f;
+  if (!(wallThickness > 0.0f && wallThickness < cellSize)) {
+    engine::LogWarning("NeonMaze: '", gameObject()->Path(), "': wallThickness ", wallThickness, " is not usable");
+    wallThickness = cellSize * 0.2f;
+  }
+  if (!(wallHeight > 0.0f && wallHeight <= kMaxCellSize)) {
+    engine::LogWarning("NeonMaze: '", gameObject()->Path(), "': wallHeight ", wallHeight, " is not usable");
+    wallHeight = 0.6f;
+  }
+  if (!(std::abs(spotHeight) <= kMaxCellSize)) spotHeight = 0.3f;
   grid_.Generate(columns, rows, static_cast<uint64_t>(static_cast<uint32_t>(seed)));
 
   const float width = static_cast<float>(grid_.columns()) * cellSize;   // along z

@@ -23,6 +23,9 @@ class NeonMazeBuilder final : public engine::Component {
   ENGINE_COMPONENT(NeonMazeBuilder)
 
  public:
+  static constexpr float kMinCellSize = 0.05f;
+  static constexpr float kMaxCellSize = 100.0f;
+
   int columns = 7;
   int rows = 12;
   float cellSize = 1.0f;
