@@ -1,0 +1,81 @@
+// The sheet on the GLES backend (SDL offscreen): whole bubbles catch the light with a
+// bright window highlight that a pop takes away. CALMORA_RENDER_SHOTS=DIR keeps the
+// pictures.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/App.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "shell/GameContsants.h"
+#include "shell/GameManager.h"
+#include "toys/bubble_wrap/BubbleManager.h"
+#include "toys/bubble_wrap/BubblePop.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+struct Shot {
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  float Brightness(Vec2 p) const {
+    int x = std::clamp(int(p.x), 0, width - 1), y = std::clamp(int(p.y), 0, height - 1);
+    size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+    return std::max({rgba[i], rgba[i + 1], rgba[i + 2]}) / 255.0f;
+  }
+};
+
+TEST(BubbleWrapRender, WholeBubblesShineAndAPopTakesTheShineAway) {
+  GameContsants::UseStore(nullptr);
+  engine::AppConfig config;
+  config.headless = true;
+  config.seed = 3;
+  config.screenWidth = 360;
+  config.screenHeight = 640;
+  engine::App app(config);
+  ASSERT_TRUE(app.Init());
+  engine::RenderSystem* render = engine::RenderSystem::Of(app.world());
+  if (!render || !render->hasGpu()) GTEST_SKIP() << "no GL context here";
+  if (engine::GameObject* popup = app.world().FindIncludingInactive("AgreementPopUp")) popup->SetActive(false);
+  ASSERT_TRUE(app.world().scenes().LoadScene("BubbleWrap_Scene_1"));
+  app.Frames(5);
+  BubbleManager* m = BubbleManager::instance.get();
+  ASSERT_NE(m, nullptr);
+  engine::Camera* cam = engine::Camera::main(app.world());
+  auto take = [&](const char* file) {
+    Shot s;
+    EXPECT_TRUE(render->ReadPixels(s.rgba, s.width, s.height));
+    if (const char* dir = std::getenv("CALMORA_RENDER_SHOTS")) render->CaptureScreenshot(std::string(dir) + "/" + file);
+    return s;
+  };
+  // The highlight sits up and to the left of each bubble's centre; between bubbles lies
+  // the bare backdrop.
+  auto highlight = [&](size_t i) {
+    Vec3 p = cam->WorldToScreenPoint(m->bubbleGameObjs[i]->transform().position() + Vec3(-0.12f, 0.136f, 0.0f));
+    return Vec2(p.x, p.y);
+  };
+  const size_t middle = m->bubbleGameObjs.size() / 2, neighbour = middle + 1;
+  Vec3 gapWorld = 0.5f * (m->bubbleGameObjs[middle]->transform().position() + m->bubbleGameObjs[neighbour]->transform().position());
+  Vec3 gap = cam->WorldToScreenPoint(gapWorld);
+
+  Shot before = take("bubble_wrap_whole.png");
+  ASSERT_EQ(before.width, 360);
+  EXPECT_GT(before.Brightness(highlight(middle)), 0.9f);
+  EXPECT_GT(before.Brightness(highlight(middle)), before.Brightness(Vec2(gap.x, gap.y)) + 0.15f);
+
+  m->bubbleGameObjs[middle]->GetComponent<BubblePop>()->Pop();
+  app.Frames(2);
+  Shot after = take("bubble_wrap_one_burst.png");
+  EXPECT_LT(after.Brightness(highlight(middle)), before.Brightness(highlight(middle)) - 0.1f);
+  EXPECT_NEAR(after.Brightness(highlight(neighbour)), before.Brightness(highlight(neighbour)), 0.02f);
+}
+
+}  // namespace
