@@ -161,7 +161,8 @@ void MoveNeonMazeBall::OnCollisionEnter(const engine::Collision& collision) {
   }
   if (!other->CompareTag("NeonMazeEndGoal")) return;
   if (engine::Rigidbody* body = rb.get()) body->SetIsKinematic(true);
-  if (!victorySoundPlayed && sound) sound->PlayOnce(sound->neonMazeVictory, sound->OtherAudioSource.get(), kVictoryVolume);
+  if (!victorySoundPlayed && sound)
+    sound->PlayOnce(sound->neonMazeVictory, sound->OtherAudioSource.get(), kVictoryVolume);
   victorySoundPlayed = true;
   // One change per ball: a second goal contact must not load a second maze.
   if (goalReached_) return;

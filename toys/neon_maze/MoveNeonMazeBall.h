@@ -49,7 +49,7 @@ class MoveNeonMazeBall final : public engine::Component {
   static constexpr float kChangeMazeDelay = 1.0f;
   // Largest horizontal acceleration taken (g): a shaken phone reads more, but a ball
   // faster than this could pass through a wall in one physics step.
-  static constexpr float kMaxTiltG = 1.5f;
+  static constexpr float kMaxTiltG = 1.0f;
   static constexpr float kFallOutDepth = -2.0f;    // below the floor: out of the maze
   static constexpr float kHintOffset = 1.9f;       // hint beside the ball, towards the middle
   static constexpr float kHintHeight = 1.4f;       // and above the walls

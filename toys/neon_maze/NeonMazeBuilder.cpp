@@ -114,7 +114,8 @@ void NeonMazeBuilder::Build() {
   engine::GameObject* starts = BallsParent.get();
   engine::GameObject* goals = EndGoalParent.get();
   if (!starts || !goals) {
-    engine::LogWarning("NeonMaze: '", gameObject()->Path(), "': BallsParent or EndGoalParent is missing; no spots made");
+    engine::LogWarning("NeonMaze: '", gameObject()->Path(),
+                       "': BallsParent or EndGoalParent is missing; no spots made");
     return;
   }
   for (size_t i = 0; i < pairs.size(); ++i) {

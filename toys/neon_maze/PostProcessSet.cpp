@@ -16,7 +16,9 @@ int PostProcessSet::indexOfColorsForMaze = 0;
 
 ENGINE_REGISTER_COMPONENT(PostProcessSet);
 
-void PostProcessSet::Visit(engine::FieldVisitor& v) { v.Field("postProcessColorsAssetArray", postProcessColorsAssetArray); }
+void PostProcessSet::Visit(engine::FieldVisitor& v) {
+  v.Field("postProcessColorsAssetArray", postProcessColorsAssetArray);
+}
 
 void PostProcessSet::Awake() {
   engine::GameObject* g = world().FindIncludingInactive("Post-process Volume");
@@ -48,7 +50,8 @@ void PostProcessSet::Start() {
   engine::PostProcessVolume* v = volume.get();
   if (!v) return;
   if (indexOfColorsForMaze < 0 || static_cast<size_t>(indexOfColorsForMaze) >= postProcessColorsAssetArray.size()) {
-    engine::LogWarning("NeonMaze: colour preset ", indexOfColorsForMaze, " is not in the list; the volume keeps its look");
+    engine::LogWarning("NeonMaze: colour preset ", indexOfColorsForMaze,
+                       " is not in the list; the volume keeps its look");
     return;
   }
   v->SetProfile(postProcessColorsAssetArray[static_cast<size_t>(indexOfColorsForMaze)]);

@@ -19,11 +19,11 @@ using NeonMaze::SetNeonMazeElements;
 
 namespace {
 
-// A test yard: floor, one wall 1.5 to the ball's right (+z), the goal 6 to its left, the
-// two sound objects and long silent clips so that every started sound stays counted.
+// A test yard: floor, one wall (face at 1.42) to the ball's right (+z), the goal 6 to its
+// left, the two sound objects and long silent clips so that every started sound stays counted.
 constexpr const char* kYard = R"({"objects": [
   {"name": "Floor", "position": [0, -0.1, 0], "scale": [30, 0.2, 30], "components": [{"type": "BoxCollider"}]},
-  {"name": "Wall", "tag": "NeonMazeWall", "position": [0, 0.3, 1.5], "scale": [30, 0.6, 0.2],
+  {"name": "Wall", "tag": "NeonMazeWall", "position": [0, 0.3, 1.5], "scale": [30, 0.6, 0.16],
    "components": [{"type": "BoxCollider"}]},
   {"name": "RollingSoundSource", "components": [{"type": "AudioSource", "loop": true, "playOnAwake": false}]},
   {"name": "OtherEffectsSource", "components": [{"type": "AudioSource", "playOnAwake": false}]},
@@ -82,8 +82,9 @@ TEST_F(Yard, TiltSetsTheHorizontalVelocityAtOnce) {
       {{0.0f, 0.0f, -1.0f}, 0.0f, 0.0f},     // flat, face up: stays
       {{-0.1f, 0.3f, -0.95f}, -3.0f, -1.0f},
       {{nan, 0.2f, -1.0f}, 0.0f, 0.0f},      // unreadable sensor: held still
-      {{40.0f, 0.0f, -1.0f}, 0.0f, 15.0f},   // shaken: clamped to 1.5 g
-      {{0.0f, -1e30f, 0.0f}, 15.0f, 0.0f},
+      {{40.0f, 0.0f, -1.0f}, 0.0f, 10.0f},   // shaken: clamped to 1 g
+      {{0.0f, -1e30f, 0.0f}, 10.0f, 0.0f},
+      {{0.6f, 0.8f, -0.3f}, -8.0f, 6.0f},     // exactly 1 g in the screen plane: kept
   };
   for (const TiltCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "a = (" << c.a.x << ", " << c.a.y << ", " << c.a.z << ")");
@@ -109,7 +110,7 @@ TEST_F(Yard, AWallKnocksOncePerNewContact) {
   Tilt(0.15f, 0.0f);
   neon_test::RunSeconds(*app, 1.5f);
   EXPECT_GT(Position().z, 1.0f);
-  EXPECT_LT(Position().z, 1.2f);  // held by the wall (face at 1.4, radius 0.28)
+  EXPECT_LT(Position().z, 1.2f);  // held by the wall (face at 1.42, radius 0.28)
   EXPECT_EQ(Voices(), 1);
   // Sliding along the wall while pressed against it stays one contact.
   Tilt(0.1f, 0.15f);
@@ -124,6 +125,22 @@ TEST_F(Yard, AWallKnocksOncePerNewContact) {
   neon_test::RunSeconds(*app, 1.0f);
   EXPECT_EQ(Voices(), 2);
   EXPECT_FALSE(sound->RollingAudioSource->isPlaying());
+}
+
+TEST_F(Yard, TheHardestTiltNeverPushesTheBallThroughAWall) {
+  // A shake reads far more than 1 g; clamped, the ball runs at 10 units/s into a wall as
+  // thin as the thinnest maze wall.
+  for (float ax : {1.0f, 5.0f, 1e6f}) {
+    SCOPED_TRACE(ax);
+    Tilt(-0.3f, 0.0f);
+    neon_test::RunSeconds(*app, 0.5f);
+    Tilt(ax, 0.0f, -0.2f);
+    for (int k = 0; k < 60; ++k) {
+      app->Frame(engine::App::kScriptFrame);
+      ASSERT_LT(Position().z, 1.42f) << "frame " << k;  // the centre never enters the wall
+    }
+    EXPECT_GT(Position().z, 1.0f);
+  }
 }
 
 TEST_F(Yard, RollingLoopPlaysOnlyWhileFastAndMoving) {
