@@ -70,7 +70,7 @@ void MoveNeonMazeBall::PlaceHint() {
   toMiddle.y = 0.0f;
   const float d = glm::length(toMiddle);
   const Vec3 dir = d > 1e-3f ? toMiddle / d : -cam->transform().up();
-  hint->transform().SetPosition(ball + dir * std::min(kHintOffset, std::max(d, 0.0f) + 0.5f) +
+  hint->transform().SetPosition(ball + dir * std::min(kHintOffset, d + 0.5f) +
                                 Vec3(0.0f, kHintHeight, 0.0f));
 }
 
@@ -96,9 +96,10 @@ Vec3 MoveNeonMazeBall::SafeAcceleration() {
     badTiltLogged_ = true;
     return Vec3(0.0f, 0.0f, -1.0f);
   }
-  // Only the screen-plane part steers; clamp its length (in double: 1e30 squared fits).
+  // Only the screen-plane part steers; clamp its length (in double: 1e30 squared fits),
+  // leaving readings of about 1 g (a phone held upright) as they are.
   const double planar = std::hypot(static_cast<double>(a.x), static_cast<double>(a.y));
-  if (planar > kMaxTiltG) {
+  if (planar > kMaxTiltG * 1.001) {
     if (!badTiltLogged_) engine::LogWarning("NeonMaze: acceleration ", planar, " g is clamped to ", kMaxTiltG, " g");
     badTiltLogged_ = true;
     const double k = kMaxTiltG / planar;
