@@ -71,15 +71,29 @@ struct BuildContext {
   std::vector<std::pair<GameObject*, const json*>> overrideWork;
 };
 
+// Numbers from files are clamped into range: converting an out-of-range double is
+// undefined behaviour.
+int ClampToInt(double d) {
+  if (!(d == d)) return 0;
+  if (d >= 2147483647.0) return 2147483647;
+  if (d <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(d);
+}
+float ClampToFloat(double d) {
+  constexpr double kMax = 3.4028234663852886e38;
+  if (!(d == d)) return 0.0f;
+  return static_cast<float>(d > kMax ? kMax : d < -kMax ? -kMax : d);
+}
+
 bool ReadVec(const json& j, float* out, int n) {
   if (j.is_number() && n >= 1) {  // a single number fills every component
-    for (int i = 0; i < n; ++i) out[i] = j.get<float>();
+    for (int i = 0; i < n; ++i) out[i] = ClampToFloat(j.get<double>());
     return true;
   }
   if (!j.is_array() || static_cast<int>(j.size()) < n) return false;
   for (int i = 0; i < n; ++i) {
     if (!j[static_cast<size_t>(i)].is_number()) return false;
-    out[i] = j[static_cast<size_t>(i)].get<float>();
+    out[i] = ClampToFloat(j[static_cast<size_t>(i)].get<double>());
   }
   return true;
 }
@@ -153,15 +167,15 @@ class JsonReader final : public FieldVisitor {
   }
   void Field(std::string_view n, int& v) override {
     if (const json* j = Get(n)) {
-      if (j->is_number_integer()) v = j->get<int>();
-      else if (j->is_number()) v = static_cast<int>(j->get<double>());
+      if (j->is_number_integer()) v = ClampToInt(j->get<double>());
+      else if (j->is_number()) v = ClampToInt(j->get<double>());
       else if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
       else Bad(n, "a whole number");
     }
   }
   void Field(std::string_view n, float& v) override {
     if (const json* j = Get(n)) {
-      if (j->is_number()) v = j->get<float>();
+      if (j->is_number()) v = ClampToFloat(j->get<double>());
       else Bad(n, "a number");
     }
   }
@@ -377,13 +391,19 @@ void BuildEntry(BuildContext& ctx, const json& j, GameObject* parent, int scene,
              "' is not an object");
     return;
   }
-  std::string name = j.value("name", std::string("GameObject"));
+  std::string name = "GameObject";
+  if (auto it = j.find("name"); it != j.end()) {
+    if (it->is_string()) name = it->get<std::string>();
+    else LogError("scene file ", ctx.label, ": an entry under '", parent ? parent->Path() : std::string("<root>"),
+                  "': field 'name': expected a text");
+  }
   if (auto rep = j.find("repeat"); rep != j.end()) {
     float count[3] = {1, 1, 1}, step[3] = {0, 0, 0};
     bool ok = rep->is_object() && rep->contains("count") && ReadVec((*rep)["count"], count, 3);
     if (ok && rep->contains("step")) ok = ReadVec((*rep)["step"], step, 3);
-    int nx = static_cast<int>(count[0]), ny = static_cast<int>(count[1]), nz = static_cast<int>(count[2]);
-    if (!ok || nx < 0 || ny < 0 || nz < 0 || static_cast<long>(nx) * ny * nz > 100000) {
+    int nx = ClampToInt(count[0]), ny = ClampToInt(count[1]), nz = ClampToInt(count[2]);
+    if (!ok || nx < 0 || ny < 0 || nz < 0 || nx > 100000 || ny > 100000 || nz > 100000 ||
+        static_cast<long long>(nx) * ny * nz > 100000) {
       LogError("scene file ", ctx.label, ": object '", name,
                "': field 'repeat': expected {\"count\": [x, y, z], \"step\": [dx, dy, dz]} with at most 100000 copies");
       return;
