@@ -191,7 +191,14 @@ TEST_F(Yard, TheGoalStopsTheBallPlaysVictoryOnceAndLoadsAnotherMazeASecondLater)
   EXPECT_NEAR(glm::length(Position() - stopped), 0.0f, 1e-3f);
   EXPECT_EQ(Voices(), 1);
   EXPECT_FALSE(GameContsants::Store().HasKey("PreviousNeonMaze"));
-  neon_test::RunSeconds(*app, 0.2f);
+  // Loaded straight away, on the frame after the change: the shell's loading screen
+  // never comes up.
+  engine::GameObject* loading = world().FindIncludingInactive("Overlay/LoadingScreen");
+  ASSERT_NE(loading, nullptr);
+  for (int k = 0; k < 12; ++k) {
+    app->Frame(engine::App::kScriptFrame);
+    EXPECT_FALSE(loading->activeInHierarchy()) << "frame " << k;
+  }
   const std::string next = world().scenes().activeScene().name;
   EXPECT_NE(next, "NeonMaze_Scene_3");
   EXPECT_EQ(next.rfind("NeonMaze_Scene_", 0), 0u) << next;

@@ -9,6 +9,7 @@ shared parts (camera, light, sound objects, colour presets) identical.
 """
 import json
 import os
+import re
 
 # columns, rows, cell size, wall thickness, seed. Every maze is at most 7.8 wide (the
 # width a 9:20 screen shows from the camera below) and 11.5 tall (the height a 9:16 screen
@@ -86,13 +87,18 @@ def scene(n):
     }
 
 
+def compact(text):
+    """Puts short lists of numbers on one line: [0, 30, 0] rather than five lines."""
+    return re.sub(r"\[\s*(-?[0-9.e+-]+(?:,\s*-?[0-9.e+-]+)*)\s*\]",
+                  lambda m: "[" + ", ".join(v.strip() for v in m.group(1).split(",")) + "]", text)
+
+
 def main():
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
     for n in MAZES:
         path = os.path.join(root, "assets", "scenes", "NeonMaze_Scene_%d.json" % n)
         with open(path, "w") as f:
-            json.dump(scene(n), f, indent=1)
-            f.write("\n")
+            f.write(compact(json.dumps(scene(n), indent=1)) + "\n")
         print("wrote", path)
 
 
