@@ -54,7 +54,7 @@ int NeonMazeBuilder::CellAt(const Vec3& world) const {
   return grid_.Cell(col, row);
 }
 
-engine::GameObject* NeonMazeBuilder::MakeBox(const char* name, engine::GameObject* parent, const Vec3& localPos,
+engine::GameObject* NeonMazeBuilder::MakeBox(const std::string& name, engine::GameObject* parent, const Vec3& localPos,
                                              const Vec3& size, const engine::MaterialAsset& material) {
   engine::GameObject* g = world().CreateObject(name, parent);
   g->transform().SetLocalPosition(localPos);
@@ -105,7 +105,7 @@ void NeonMazeBuilder::Build() {
       pos = Vec3(-(static_cast<float>(run.line) * cellSize - height * 0.5f), wallHeight * 0.5f, mid - width * 0.5f);
       size = Vec3(t, wallHeight, length);
     }
-    engine::GameObject* w = MakeBox("Wall", walls, pos, size, wallMaterial);
+    engine::GameObject* w = MakeBox("Wall_" + std::to_string(wallCount_), walls, pos, size, wallMaterial);
     w->SetTag("NeonMazeWall");
     ++wallCount_;
   }

@@ -13,6 +13,7 @@
 // spots exist from its creation step on.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Object.h"
 #include "toys/neon_maze/MazeGrid.h"
@@ -54,7 +55,7 @@ class NeonMazeBuilder final : public engine::Component {
   int wallCount() const { return wallCount_; }
 
  private:
-  engine::GameObject* MakeBox(const char* name, engine::GameObject* parent, const engine::Vec3& localPos,
+  engine::GameObject* MakeBox(const std::string& name, engine::GameObject* parent, const engine::Vec3& localPos,
                               const engine::Vec3& size, const engine::MaterialAsset& material);
 
   MazeGrid grid_;
