@@ -36,8 +36,19 @@ void InitDirs() {
   if (n > 0) exeDir = std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path();
   const char* a = std::getenv("CALMORA_ASSETS");
   const char* g = std::getenv("CALMORA_GENERATED");
-  d.assets = a ? a : (exeDir / "assets").string();
-  d.generated = g ? g : (exeDir / "generated").string();
+  // Programs deeper in the build tree (benchmarks, tools) find the folders of the
+  // build root, a few levels up.
+  auto near = [&](const char* name) {
+    std::error_code ec;
+    std::filesystem::path p = exeDir;
+    for (int up = 0; up <= 4 && !p.empty(); ++up, p = p.parent_path()) {
+      if (std::filesystem::is_directory(p / name, ec)) return (p / name).string();
+      if (p == p.parent_path()) break;
+    }
+    return (exeDir / name).string();
+  };
+  d.assets = a ? a : near("assets");
+  d.generated = g ? g : near("generated");
 }
 }  // namespace
 

@@ -327,7 +327,10 @@ void RenderSystem::Impl::Build(World& world) {
   cameras.clear();
   for (Camera* c : reg.cameras)
     if (c->isActiveAndEnabled()) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // A stable insertion sort: a handful of cameras, and std::stable_sort would ask for a
+  // temporary buffer every frame.
+  for (size_t i = 1; i < cameras.size(); ++i)
+    for (size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j) std::swap(cameras[j], cameras[j - 1]);
   for (Camera* c : cameras) BuildPass(world, *c);
 
   frame.lightColor = Color(0.0f);
