@@ -7,7 +7,7 @@ file(READ ${SCRIPT} text)
 string(REPLACE "DUMP_DIR" "${WORK}/dumps" text "${text}")
 file(WRITE ${WORK}/journey.script "${text}")
 
-execute_process(COMMAND ${CALMORA} --headless --screen 1080x2600 --seed 7 --ads ok --data-dir ${WORK}/data
+execute_process(COMMAND ${CALMORA} --headless --screen 540x1300 --seed 7 --ads ok --data-dir ${WORK}/data
                         --log ${WORK}/calmora.log --script ${WORK}/journey.script
                 RESULT_VARIABLE rc ERROR_QUIET)
 if(NOT rc EQUAL 0)
