@@ -11,8 +11,6 @@
 namespace engine::services {
 
 namespace {
-AnalyticsClient* gCurrentAnalytics = nullptr;
-
 const char* LevelName(AnalyticsLogLevel l) {
   switch (l) {
     case AnalyticsLogLevel::Verbose: return "verbose";
@@ -24,9 +22,6 @@ const char* LevelName(AnalyticsLogLevel l) {
   return "?";
 }
 }  // namespace
-
-AnalyticsClient* AnalyticsClient::Current() { return gCurrentAnalytics; }
-void AnalyticsClient::SetCurrent(AnalyticsClient* client) { gCurrentAnalytics = client; }
 
 JsonLinesAnalyticsClient::JsonLinesAnalyticsClient(std::string path) : path_(std::move(path)) {}
 
