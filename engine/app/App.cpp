@@ -155,6 +155,9 @@ bool App::Init() {
 }
 
 void App::Frame(float dt) {
+  // Headless and test runs use a fixed clock that runs far ahead of real time: they
+  // wait for the scene loader so every run sees the same frames.
+  if (config_.headless || config_.nullDevices) world_.scenes().WaitForLoaders();
   Input& input = world_.input();
   input.BeginFrame();
   if (platform_) platform_->Poll(input, dt);

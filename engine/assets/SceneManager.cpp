@@ -159,6 +159,11 @@ bool SceneManager::LoadSceneFromText(std::string_view name, std::string_view tex
   return true;
 }
 
+void SceneManager::WaitForLoaders() {
+  for (auto& op : pendingAsync_)
+    if (op->worker_.joinable()) op->worker_.join();
+}
+
 void SceneManager::ActivatePending() {
   if (pendingSync_) {
     auto op = std::move(pendingSync_);

@@ -95,6 +95,10 @@ class SceneManager {
   GameObject* FindTemplate(std::string_view name);
 
   void ActivatePending();  // frame step 2
+  // Blocks until every asynchronous load has read and decoded its file; activation still
+  // waits for frame step 2. Scripted and test runs call it before each frame so that a
+  // run on the fixed clock never races the loader thread.
+  void WaitForLoaders();
 
   // Where scene files are read from (default AssetsDir()/scenes).
   void SetSceneDir(std::string dir) { sceneDir_ = std::move(dir); }
