@@ -85,8 +85,12 @@ AppSettings AppSettings::Parse(std::string_view text, std::string_view label) {
   take("zundleListing", out.zundleListing, IsWebAddress, false);
   take("orifaListing", out.orifaListing, IsWebAddress, false);
   take("packageIdentifier", out.packageIdentifier, IsPackageId, false);
-  take("bannerAdUnit", out.bannerAdUnit, IsAdUnit, false);
-  take("interstitialAdUnit", out.interstitialAdUnit, IsAdUnit, false);
+  // A missing or malformed ad unit is left blank: the ad controller then treats it as an
+  // unknown platform and requests nothing, rather than quietly serving test ads.
+  for (auto [key, field] : {std::pair{"bannerAdUnit", &out.bannerAdUnit}, std::pair{"interstitialAdUnit", &out.interstitialAdUnit}}) {
+    field->clear();
+    take(key, *field, IsAdUnit, false);
+  }
   take("analyticsKey", out.analyticsKey, IsAnalyticsKey, true);
   return out;
 }

@@ -49,7 +49,7 @@ TEST(AppSettings, AMalformedValueFallsBackAloneAndTheKeyIsNeverLogged) {
   EXPECT_EQ(s.termsOfServiceUrl, d.termsOfServiceUrl);
   EXPECT_EQ(s.privacyUrl, "https://example.org/privacy/");
   EXPECT_EQ(s.packageIdentifier, d.packageIdentifier);
-  EXPECT_EQ(s.bannerAdUnit, "TestAd");
+  EXPECT_EQ(s.bannerAdUnit, "") << "a malformed ad unit must not turn into test ads";
   EXPECT_EQ(s.interstitialAdUnit, "ca-app-pub-1234/5678");
   EXPECT_EQ(s.analyticsKey, d.analyticsKey);
   std::string log = engine::LogRecent();
