@@ -55,6 +55,12 @@ class Input {
   void KeyRelease(Key k);
   // Consumes the pointer's edges for this frame (a tap that the UI took).
   void ConsumePointer() { pointerConsumed_ = true; }
+  // Takes a key press of this frame away from everything that runs after (a full-screen
+  // ad takes the back key). Back and Escape count as one.
+  void ConsumeKeyDown(Key k) {
+    keysDown_[static_cast<int>(k)] = false;
+    if (k == Key::Back || k == Key::Escape) keysDown_[static_cast<int>(Key::Back)] = keysDown_[static_cast<int>(Key::Escape)] = false;
+  }
   bool pointerConsumed() const { return pointerConsumed_; }
 
  private:

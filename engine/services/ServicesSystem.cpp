@@ -31,4 +31,11 @@ ServicesSystem::~ServicesSystem() {
 
 void ServicesSystem::LateFrame() { ads_->Pump(world_.time().unscaledTime); }
 
+void ServicesSystem::PointerEvents() {
+  Input& input = world_.input();
+  if (!input.backKeyDown() || !ads_->interstitialShowing()) return;
+  input.ConsumeKeyDown(Key::Back);
+  ads_->CloseShowingInterstitial();
+}
+
 }  // namespace engine::services

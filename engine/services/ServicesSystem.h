@@ -32,6 +32,9 @@ class ServicesSystem final : public EngineSystem {
   // Late in the frame, after the UI has taken this frame's taps: loads that are due
   // finish and the clients' events run.
   void LateFrame() override;
+  // Before the frame updates: the back key closes a showing interstitial, as a phone's
+  // back does, and never reaches the app underneath.
+  void PointerEvents() override;
 
   DesktopAdClient& ads() { return *ads_; }
   JsonLinesAnalyticsClient& analytics() { return *analytics_; }

@@ -287,3 +287,42 @@ TEST_F(AdUi, TappingAdCloseClosesTheInterstitial) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component that notes every back press that reaches the app.
+struct BackProbe : Component {
+  ENGINE_COMPONENT(BackProbe)
+ public:
+  int backs = 0;
+  void Update() override {
+    if (world().input().backKeyDown()) ++backs;
+  }
+};
+
+TEST_F(AdUi, TheBackKeyClosesAShowingInterstitialAndNeverReachesTheAppUnderIt) {
+  auto* probe = world.CreateObject("Probe")->AddComponent<BackProbe>();
+  Journal j;
+  auto inter = AdClient::Current()->CreateInterstitial("u/1");
+  inter->SetEvents(j.Interstitial());
+  inter->LoadAd({});
+  Frames(40);
+  ASSERT_TRUE(inter->IsLoaded());
+  inter->Show();
+  Frames(1);
+  GameObject* full = world.Find("AdInterstitial");
+  ASSERT_NE(full, nullptr);
+  for (Key k : {Key::Back, Key::Escape}) {
+    world.input().BeginFrame();
+    world.input().KeyPress(k);
+    world.Frame(1.0f / 60);
+    world.input().BeginFrame();
+    world.input().KeyRelease(k);
+    world.Frame(1.0f / 60);
+  }
+  EXPECT_FALSE(full->activeInHierarchy());
+  EXPECT_EQ(j.events, (std::vector<std::string>{"loaded", "opening", "closed"}));
+  EXPECT_EQ(probe->backs, 1) << "the press that closed the ad reached the app too, or the next one did not";
+}
+
+}  // namespace
