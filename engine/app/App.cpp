@@ -118,6 +118,9 @@ App::~App() {
 bool App::Init() {
   if (initialised_) return true;
   initialised_ = true;
+  using StartClock = std::chrono::steady_clock;
+  const auto t0 = StartClock::now();
+  auto ms = [&t0] { return std::chrono::duration<double, std::milli>(StartClock::now() - t0).count(); };
   if (!config_.logFile.empty() && !LogOpenFile(config_.logFile))
     LogWarning("Cannot open the log file ", config_.logFile, "; logging to stderr only");
   world_.screen().width = config_.screenWidth;
@@ -132,8 +135,20 @@ bool App::Init() {
   if (config_.dataDir.empty()) store.OpenInMemory();
   else store.Open(config_.dataDir);
 
+  LogDebug("startup: settings store open at ", ms(), " ms");
+  // The first scene's file and pictures are read and decoded on the loader thread while
+  // the systems start (the window and GL context take the longest); it is activated in
+  // the first frame below.
+  SceneManager& scenes = world_.scenes();
+  scenes.LoadBuildList();
+  if (scenes.buildList().empty()) {
+    LogError("No scenes in the build list; nothing to show");
+    return false;
+  }
+  std::shared_ptr<AsyncOperation> first = scenes.LoadSceneAsync(0);
   for (const SystemFactoryEntry& e : RegisteredSystemFactories()) {
     std::unique_ptr<EngineSystem> s = e.factory(world_, config_);
+    LogDebug("startup: system '", e.name, "' ready at ", ms(), " ms");
     if (!s) {
       LogWarning("System '", e.name, "' is not available here");
       continue;
@@ -143,14 +158,10 @@ bool App::Init() {
   }
   if (!config_.nullDevices && !config_.headless && GetPlatformInputFactory()) platform_ = GetPlatformInputFactory()();
 
-  SceneManager& scenes = world_.scenes();
-  scenes.LoadBuildList();
-  if (scenes.buildList().empty()) {
-    LogError("No scenes in the build list; nothing to show");
-    return false;
-  }
-  if (!scenes.LoadScene(0)) return false;
+  scenes.WaitForLoaders();
   Frame(0.0f);  // activates the first scene so callers see it at once
+  if (first->failed()) return false;
+  LogDebug("startup: first scene built and drawn at ", ms(), " ms");
   return world_.scenes().activeScene().IsValid();
 }
 
