@@ -15,6 +15,7 @@
 #include "engine/render/RenderSystem.h"
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
+#include "shell/testkit/ToyTestKit.h"
 #include "toys/bubble_wrap/BubbleManager.h"
 #include "toys/bubble_wrap/BubblePop.h"
 
@@ -23,39 +24,18 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-struct Shot {
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  float Brightness(Vec2 p) const {
-    int x = std::clamp(int(p.x), 0, width - 1), y = std::clamp(int(p.y), 0, height - 1);
-    size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
-    return std::max({rgba[i], rgba[i + 1], rgba[i + 2]}) / 255.0f;
-  }
-};
+using toytest::Shot;
 
 TEST(BubbleWrapRender, WholeBubblesShineAndAPopTakesTheShineAway) {
-  GameContsants::UseStore(nullptr);
-  engine::AppConfig config;
-  config.headless = true;
-  config.seed = 3;
-  config.screenWidth = 360;
-  config.screenHeight = 640;
-  engine::App app(config);
-  ASSERT_TRUE(app.Init());
-  engine::RenderSystem* render = engine::RenderSystem::Of(app.world());
-  if (!render || !render->hasGpu()) GTEST_SKIP() << "no GL context here";
-  if (engine::GameObject* popup = app.world().FindIncludingInactive("AgreementPopUp")) popup->SetActive(false);
+  auto appPtr = toytest::MakeApp({.seed = 3, .width = 360, .height = 640, .nullDevices = false});
+  engine::App& app = *appPtr;
+  if (!toytest::HasGpu(app)) GTEST_SKIP() << "no GL context here";
   ASSERT_TRUE(app.world().scenes().LoadScene("BubbleWrap_Scene_1"));
   app.Frames(5);
   BubbleManager* m = BubbleManager::instance.get();
   ASSERT_NE(m, nullptr);
   engine::Camera* cam = engine::Camera::main(app.world());
-  auto take = [&](const char* file) {
-    Shot s;
-    EXPECT_TRUE(render->ReadPixels(s.rgba, s.width, s.height));
-    if (const char* dir = std::getenv("CALMORA_RENDER_SHOTS")) render->CaptureScreenshot(std::string(dir) + "/" + file);
-    return s;
-  };
+  auto take = [&](const char* file) { return toytest::TakeShot(app, file); };
   // The highlight sits up and to the left of each bubble's centre; between bubbles lies
   // the bare backdrop.
   auto highlight = [&](size_t i) {

@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "shell/GameContsants.h"
+#include "shell/testkit/ToyTestKit.h"
 #include "toys/pen_clicker/PenClick.h"
 #include "toys/pen_clicker/PenManager.h"
 
@@ -22,39 +23,18 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-struct Shot {
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  Vec3 At(Vec2 p) const {
-    int x = std::clamp(int(p.x), 0, width - 1), y = std::clamp(int(p.y), 0, height - 1);
-    size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
-    return Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-  }
-};
+using toytest::Shot;
 
 TEST(PenClickerRender, TheBarrelShowsItsColourAndAClickBringsTheNibOut) {
-  GameContsants::UseStore(nullptr);
-  engine::AppConfig config;
-  config.headless = true;
-  config.seed = 3;
-  config.screenWidth = 360;
-  config.screenHeight = 640;
-  engine::App app(config);
-  ASSERT_TRUE(app.Init());
-  engine::RenderSystem* render = engine::RenderSystem::Of(app.world());
-  if (!render || !render->hasGpu()) GTEST_SKIP() << "no GL context here";
-  if (engine::GameObject* popup = app.world().FindIncludingInactive("AgreementPopUp")) popup->SetActive(false);
+  auto appPtr = toytest::MakeApp({.seed = 3, .width = 360, .height = 640, .nullDevices = false});
+  engine::App& app = *appPtr;
+  if (!toytest::HasGpu(app)) GTEST_SKIP() << "no GL context here";
   ASSERT_TRUE(app.world().scenes().LoadScene("PenClicker_Scene_1"));
   app.Frames(5);
   PenManager* m = PenManager::instance.get();
   ASSERT_NE(m, nullptr);
   engine::Camera* cam = engine::Camera::main(app.world());
-  auto take = [&](const char* file) {
-    Shot s;
-    EXPECT_TRUE(render->ReadPixels(s.rgba, s.width, s.height));
-    if (const char* dir = std::getenv("CALMORA_RENDER_SHOTS")) render->CaptureScreenshot(std::string(dir) + "/" + file);
-    return s;
-  };
+  auto take = [&](const char* file) { return toytest::TakeShot(app, file); };
   // Points in a pen's own space (its axis is y, the camera side is -z).
   auto onScreen = [&](size_t pen, Vec3 local) {
     Vec3 p = cam->WorldToScreenPoint(m->pens[pen]->transform().TransformPoint(local));

@@ -17,6 +17,7 @@
 #include "shell/ButtonClickScript.h"
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
+#include "shell/testkit/ToyTestKit.h"
 #include "toys/pen_clicker/PenClick.h"
 #include "toys/pen_clicker/PenManager.h"
 
@@ -25,62 +26,13 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
+using toytest::ActiveInGame;
+using toytest::HandOver;
+using toytest::OpenFromSelection;
+using toytest::TapOverlay;
+
 std::unique_ptr<engine::App> MakeApp(bool acceptTerms = true) {
-  GameContsants::UseStore(nullptr);
-  engine::AppConfig config;
-  config.nullDevices = true;
-  config.headless = true;
-  config.seed = 5;
-  auto app = std::make_unique<engine::App>(config);
-  EXPECT_TRUE(app->Init());
-  if (!acceptTerms) return app;
-  // The terms are accepted, as they are before any toy can be opened.
-  GameContsants::SetAgreed("Agreed");
-  if (engine::GameObject* popup = app->world().FindIncludingInactive("Overlay/AgreementPopUp")) popup->SetActive(false);
-  return app;
-}
-
-// What the loading screen does when the toy's scene is in: music off, play on.
-void HandOver(bool startPlaying) {
-  GameManager* gm = GameManager::instance.get();
-  ASSERT_NE(gm, nullptr);
-  if (engine::GameObject* music = gm->bgMusic.get()) music->SetActive(false);
-  gm->startPlaying = startPlaying;
-}
-
-// Opens the toy as a user does: the terms accepted on the agreement popup, then the
-// toy's button on the selection screen, built from its catalogue entry, and the
-// loading screen's hand-over. False when any step is missing.
-bool OpenFromSelection(engine::App& app, const std::string& scene) {
-  engine::World& w = app.world();
-  auto tap = [&](const char* name) {
-    engine::GameObject* obj = w.Find(name);
-    ButtonClickScript* button = obj ? obj->GetComponent<ButtonClickScript>() : nullptr;
-    if (button) button->Tap();
-    app.Frames(2);
-    return button != nullptr;
-  };
-  if (!tap("agreeCheckBox") || !tap("continueBtn")) return false;
-  app.Frames(60);
-  if (!tap(scene.c_str())) return false;
-  for (int i = 0; i < 600; ++i) {
-    app.Frame(engine::App::kScriptFrame);
-    GameManager* gm = GameManager::instance.get();
-    if (w.scenes().activeScene().name == scene && gm && gm->startPlaying) return true;
-  }
-  return false;
-}
-
-bool ActiveInGame(engine::App& app, const char* path) {
-  engine::GameObject* obj = app.world().FindIncludingInactive(path);
-  return obj && obj->activeInHierarchy();
-}
-
-void TapOverlay(engine::App& app, const char* path) {
-  engine::GameObject* obj = app.world().Find(path);
-  ASSERT_NE(obj, nullptr) << path;
-  obj->GetComponent<ButtonClickScript>()->Tap();
-  app.Frames(2);
+  return toytest::MakeApp({.seed = 5, .acceptTerms = acceptTerms});
 }
 
 class PenClickerScene : public ::testing::Test {
