@@ -58,9 +58,32 @@ TexturePtr Texture::FromPixels(int width, int height, const uint8_t* rgba) {
   return t;
 }
 
+namespace {
+// Walks a PNG's chunks: every chunk must fit in the bytes that are there. The decoder
+// trusts a chunk's stated length when it grows its buffers, so a few damaged bytes could
+// otherwise ask for gigabytes.
+bool PngChunksFit(const uint8_t* data, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+  size_t at = 8;
+  while (at + 12 <= size) {
+    uint32_t len = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
+    if (len > size - at - 12) return false;
+    bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
+    at += 12 + size_t(len);
+    if (end) return true;
+  }
+  return false;
+}
+}  // namespace
+
 TexturePtr Texture::DecodePNG(const uint8_t* data, size_t size) {
   if (!data || size == 0 || size > (1u << 30)) {
     LogError("PNG data is empty or too large");
+    return nullptr;
+  }
+  if (!PngChunksFit(data, size)) {
+    LogError("PNG could not be read: not a PNG, or truncated or damaged");
     return nullptr;
   }
   int w = 0, h = 0, n = 0;

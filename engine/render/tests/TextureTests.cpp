@@ -1,4 +1,6 @@
 // Texture: CPU truth, dirty rows, PNG round trips and damaged input.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,7 +67,16 @@ TEST(Texture, DamagedOrMissingPngGivesNullAndALogLine) {
   std::vector<uint8_t> good = ok->EncodePNG();
   std::vector<uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
   std::vector<uint8_t> header(good.begin(), good.begin() + 8);
-  const Case cases[] = {{{}, "empty"}, {{1, 2, 3, 4}, "not a PNG"}, {truncated, "truncated"}, {header, "signature only"}};
+  // A chunk that claims far more bytes than the file has (the decoder would grow its
+  // buffer to the claimed size first).
+  std::vector<uint8_t> huge = good;
+  for (size_t i = 8; i + 8 <= huge.size(); ++i)
+    if (std::memcmp(&huge[i + 4], "IDAT", 4) == 0) {
+      huge[i] = 0x7f, huge[i + 1] = 0xff, huge[i + 2] = 0xff, huge[i + 3] = 0xf0;
+      break;
+    }
+  const Case cases[] = {{{}, "empty"},           {{1, 2, 3, 4}, "not a PNG"}, {truncated, "truncated"},
+                        {header, "signature only"}, {huge, "a chunk longer than the file"}};
   for (const Case& c : cases) {
     LogClearRecent();
     EXPECT_EQ(Texture::DecodePNG(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
