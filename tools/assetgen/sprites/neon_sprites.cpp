@@ -12,23 +12,7 @@
 
 #include "tools/assetgen/Generator.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tools/assetgen/common/Png.h"
 
 namespace {
 
@@ -76,7 +60,7 @@ void TiltHint(const assetgen::Context& ctx) {
     }
   std::filesystem::create_directories(ctx.spritesDir());
   const std::string base = (ctx.spritesDir() / "neon_tilt_hint").string();
-  if (!stbi_write_png((base + ".png").c_str(), kSize, kSize, 4, out.data(), kSize * 4))
+  if (!assetgen::WritePng((base + ".png").c_str(), kSize, kSize, out.data()))
     throw std::runtime_error("cannot write " + base + ".png");
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": 256}\n";
 }

@@ -10,23 +10,7 @@
 
 #include "tools/assetgen/Generator.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tools/assetgen/common/Png.h"
 
 namespace {
 
@@ -74,7 +58,7 @@ void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, i
       png[o + 3] = byte(acc[3] / (kSub * kSub));
     }
   std::string base = (ctx.spritesDir() / name).string();
-  stbi_write_png((base + ".png").c_str(), w, h, 4, png.data(), w * 4);
+  assetgen::WritePng((base + ".png").c_str(), w, h, png.data());
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
 }
 

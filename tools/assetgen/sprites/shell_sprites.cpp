@@ -14,9 +14,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
+#include "tools/assetgen/common/Png.h"
 
 #include "tools/assetgen/Generator.h"
 
@@ -66,7 +64,7 @@ struct Canvas {
       out[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
     }
     // Rows are stored top first; our canvas has y growing downwards already.
-    if (!stbi_write_png(file.string().c_str(), w, h, 4, out.data(), w * 4))
+    if (!assetgen::WritePng(file.string().c_str(), w, h, out.data()))
       throw std::runtime_error("cannot write " + file.string());
   }
 };
@@ -180,8 +178,9 @@ void ToyTile(const Font& text, const assetgen::Context& ctx, const Toy& t) {
   c.Fill([](float x, float y) { return RoundBox(x, y, 180, 186, 160, 160, 58); }, Hex(0x2F4A44, 0.18f), 14.0f);
   c.Fill([](float x, float y) { return RoundBox(x, y, 180, 178, 160, 160, 56); },
          [&](float, float y) { return Mix(top, bottom, std::clamp((y - 18) / 320.0f, 0.0f, 1.0f)); });
-  // A light sheen across the upper half.
-  c.Fill([](float x, float y) { return Circle(x, y, 110, 40, 170); }, Hex(0xFFFFFF, 0.12f), 2.0f);
+  // A light sheen across the upper half, kept inside the tile's rounded corners.
+  c.Fill([](float x, float y) { return std::max(Circle(x, y, 110, 40, 170), RoundBox(x, y, 180, 178, 160, 160, 56)); },
+         Hex(0xFFFFFF, 0.12f), 2.0f);
   t.emblem(c, Hex(0xFFFFFF, 0.95f));
   std::vector<int> cps(t.label, t.label + std::char_traits<char>::length(t.label));
   text.Draw(c, cps, 44.0f, 180.0f, 312.0f, Hex(0xFFFFFF));

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
+#include "tools/assetgen/common/Png.h"
 
 #include "tools/assetgen/Generator.h"
 
@@ -47,7 +45,7 @@ struct Picture {
   void Save(const assetgen::Context& ctx, const std::string& name, const std::string& json) const {
     std::filesystem::create_directories(ctx.spritesDir());
     std::string base = (ctx.spritesDir() / name).string();
-    stbi_write_png((base + ".png").c_str(), w, h, 4, rgba.data(), w * 4);
+    assetgen::WritePng((base + ".png").c_str(), w, h, rgba.data());
     std::ofstream(base + ".json") << json << "\n";
   }
 };
