@@ -221,6 +221,7 @@ class AdUi : public ::testing::Test {
     world.Frame(1.0f / 60);
   }
   void TearDown() override {
+    inter.reset();
     world.DestroyAll();
     world.RemoveSystem(services.get());
     world.RemoveSystem(ui.get());
@@ -231,7 +232,19 @@ class AdUi : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Frame(1.0f / 60);
   }
+  // Loads an interstitial, shows it, and returns its full-screen object.
+  GameObject* ShowInterstitial(Journal& j) {
+    inter = AdClient::Current()->CreateInterstitial("u/1");
+    inter->SetEvents(j.Interstitial());
+    inter->LoadAd({});
+    Frames(40);
+    EXPECT_TRUE(inter->IsLoaded());
+    inter->Show();
+    Frames(1);
+    return world.Find("AdInterstitial");
+  }
   World world;
+  std::shared_ptr<InterstitialAd> inter;
   std::unique_ptr<ui::UiSystem> ui;
   std::unique_ptr<ServicesSystem> services;
 };
@@ -258,14 +271,7 @@ TEST_F(AdUi, TheBannerIsABottomAnchoredFullWidthObjectThatSurvivesSceneChanges) 
 
 TEST_F(AdUi, TappingAdCloseClosesTheInterstitial) {
   Journal j;
-  auto inter = AdClient::Current()->CreateInterstitial("u/1");
-  inter->SetEvents(j.Interstitial());
-  inter->LoadAd({});
-  Frames(40);
-  ASSERT_TRUE(inter->IsLoaded());
-  inter->Show();
-  Frames(1);
-  GameObject* full = world.Find("AdInterstitial");
+  GameObject* full = ShowInterstitial(j);
   ASSERT_NE(full, nullptr);
   Vec4 r;
   ASSERT_TRUE(ui->ScreenRectOf(*full, r));
@@ -303,14 +309,7 @@ struct BackProbe : Component {
 TEST_F(AdUi, TheBackKeyClosesAShowingInterstitialAndNeverReachesTheAppUnderIt) {
   auto* probe = world.CreateObject("Probe")->AddComponent<BackProbe>();
   Journal j;
-  auto inter = AdClient::Current()->CreateInterstitial("u/1");
-  inter->SetEvents(j.Interstitial());
-  inter->LoadAd({});
-  Frames(40);
-  ASSERT_TRUE(inter->IsLoaded());
-  inter->Show();
-  Frames(1);
-  GameObject* full = world.Find("AdInterstitial");
+  GameObject* full = ShowInterstitial(j);
   ASSERT_NE(full, nullptr);
   for (Key k : {Key::Back, Key::Escape}) {
     world.input().BeginFrame();
