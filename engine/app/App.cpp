@@ -287,6 +287,7 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
 }
 
 int App::RunScript(const Script& script) {
+  if (platform_) platform_->SetScripted(true);
   for (const ScriptCommand& c : script.commands) {
     if (world_.quitRequested()) {
       LogInfo(script.file, ":", c.line, ": the app quit; the script ends here");

@@ -81,6 +81,9 @@ class InputSource {
   virtual ~InputSource() = default;
   virtual void Poll(Input& input, float realDt) = 0;
   virtual bool quitRequested() const { return false; }
+  // While a script drives the app in a window, the platform source keeps the window
+  // alive (events pumped, quit honoured) but feeds no pointer, touch, key or tilt.
+  virtual void SetScripted(bool /*scripted*/) {}
 };
 
 // The platform's input source (engine/input/SdlInput.cpp registers the SDL one when it

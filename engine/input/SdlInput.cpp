@@ -43,12 +43,19 @@ class SdlInput final : public InputSource {
   }
 
   bool quitRequested() const override { return quit_; }
+  void SetScripted(bool scripted) override { scripted_ = scripted; }
 
   void Poll(Input& input, float dt) override {
     if (!ok_) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(input, e);
-    UpdateAcceleration(input, dt);
+    while (SDL_PollEvent(&e)) {
+      if (scripted_) {
+        if (e.type == SDL_QUIT) quit_ = true;
+        continue;
+      }
+      Handle(input, e);
+    }
+    if (!scripted_) UpdateAcceleration(input, dt);
   }
 
  private:
@@ -153,6 +160,7 @@ class SdlInput final : public InputSource {
 
   bool ok_ = false;
   bool quit_ = false;
+  bool scripted_ = false;
   SDL_Sensor* sensor_ = nullptr;
   float tiltX_ = 0.0f, tiltY_ = 0.0f;
   float shakeLeft_ = 0.0f, shakePhase_ = 0.0f;
