@@ -67,8 +67,8 @@ void main() {
   float diff = max(dot(n, l), 0.0);
   vec3 v = normalize(uCamPos - vWorld);
   vec3 h = normalize(l + v);
-  float spec = uSmoothness > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 128.0, uSmoothness)) * uSmoothness : 0.0;
-  vec3 rgb = base.rgb * (uAmbient + uLightColor * diff) + uLightColor * spec * 0.5 + uEmission.rgb;
+  float specular = uSmoothness > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 128.0, uSmoothness)) * uSmoothness : 0.0;
+  vec3 rgb = base.rgb * (uAmbient + uLightColor * diff) + uLightColor * specular * 0.5 + uEmission.rgb;
   fragColor = vec4(rgb, base.a);
 #elif defined(SHADER_NEON)
   vec3 glow = uEmission.rgb * max(uGlow, 1.0);
