@@ -1,31 +1,7 @@
 # Runs ads_unavailable_journey.script through the calmora program with --ads MODE:
 #   cmake -DCALMORA=calmora -DSCRIPT=... -DWORK=dir -DMODE=fail|never -P RunAdsUnavailable.cmake
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data ${WORK}/dumps)
-file(READ ${SCRIPT} text)
-string(REPLACE "DUMP_DIR" "${WORK}/dumps" text "${text}")
-file(WRITE ${WORK}/journey.script "${text}")
-execute_process(COMMAND ${CALMORA} --headless --screen 540x1300 --seed 7 --ads ${MODE} --data-dir ${WORK}/data
-                        --log ${WORK}/calmora.log --script ${WORK}/journey.script
-                RESULT_VARIABLE rc ERROR_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the script failed (${rc}); see ${WORK}/calmora.log")
-endif()
-
-function(expect_in file what)
-  file(READ ${file} body)
-  string(FIND "${body}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${file} lacks: ${what}")
-  endif()
-endfunction()
-function(expect_not_in file what)
-  file(READ ${file} body)
-  string(FIND "${body}" "${what}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "${file} has: ${what}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/JourneyCommon.cmake)
+run_journey(${MODE} "the script")
 
 execute_process(COMMAND ${CALMORA} --print-settings --data-dir ${WORK}/data OUTPUT_VARIABLE settings)
 file(WRITE ${WORK}/settings.txt "${settings}")

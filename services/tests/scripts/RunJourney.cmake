@@ -1,26 +1,8 @@
 # Runs the interstitial journey through the calmora program:
 #   cmake -DCALMORA=path/to/calmora -DSCRIPT=interstitial_journey.script -DWORK=dir -P RunJourney.cmake
 # and checks what a user and the settings would show.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data ${WORK}/dumps)
-file(READ ${SCRIPT} text)
-string(REPLACE "DUMP_DIR" "${WORK}/dumps" text "${text}")
-file(WRITE ${WORK}/journey.script "${text}")
-
-execute_process(COMMAND ${CALMORA} --headless --screen 540x1300 --seed 7 --ads ok --data-dir ${WORK}/data
-                        --log ${WORK}/calmora.log --script ${WORK}/journey.script
-                RESULT_VARIABLE rc ERROR_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the journey script failed (${rc}); see ${WORK}/calmora.log")
-endif()
-
-function(expect_in file what)
-  file(READ ${file} body)
-  string(FIND "${body}" "${what}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${file} lacks: ${what}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/JourneyCommon.cmake)
+run_journey(ok "the journey script")
 
 # The third back press: the interstitial is up over the third toy.
 expect_in(${WORK}/dumps/4-interstitial.json "\"scene\": \"PenClicker_Scene_1\"")

@@ -130,7 +130,7 @@ Buf KernelSizzle() {
   HighPass(hiss, 3000);
   LowPass(hiss, 10000);
   Buf wobble = SlowRandom(N, 3.0, rng);
-  for (int i = 0; i < N; ++i) hiss[static_cast<size_t>(i)] *= static_cast<float>(0.8 + 0.2 * wobble[static_cast<size_t>(i)]);
+  Modulate(hiss, wobble, 0.8, 0.2);
   Buf b = CrossfadeLoop(hiss, L);
   Scale(b, 0.15);
   for (int k = 0; k < static_cast<int>(120 * secs); ++k) {  // oil droplets bursting
@@ -215,11 +215,11 @@ Buf AmbientFire() {
   LowPass(roar, 250);
   HighPass(roar, 30);
   Buf breath = SlowRandom(N, 1.5, rng);
-  for (int i = 0; i < N; ++i) roar[static_cast<size_t>(i)] *= static_cast<float>(1.0 + 0.4 * breath[static_cast<size_t>(i)]);
+  Modulate(roar, breath, 1.0, 0.4);
   Buf flame = PinkNoise(N, rng);
   BandPass(flame, 1200, 0.5);
   Buf flicker = SlowRandom(N, 4.0, rng);
-  for (int i = 0; i < N; ++i) flame[static_cast<size_t>(i)] *= static_cast<float>(0.5 + 0.5 * flicker[static_cast<size_t>(i)]);
+  Modulate(flame, flicker, 0.5, 0.5);
   Mix(roar, flame, 0, 0.35);
   Buf out = CrossfadeLoop(roar, L);
   for (int k = 0; k < static_cast<int>(12 * secs); ++k) {  // crackles, often in little clusters

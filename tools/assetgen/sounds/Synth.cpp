@@ -184,6 +184,11 @@ void Scale(Buf& b, double gain) {
   for (float& x : b) x = static_cast<float>(x * gain);
 }
 
+void Modulate(Buf& b, const Buf& mod, double base, double depth) {
+  const size_t n = std::min(b.size(), mod.size());
+  for (size_t i = 0; i < n; ++i) b[i] *= static_cast<float>(base + depth * mod[i]);
+}
+
 float PeakOf(const Buf& b) {
   float p = 0;
   for (float x : b) p = std::max(p, std::fabs(x));

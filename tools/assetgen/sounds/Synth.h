@@ -116,6 +116,8 @@ void FadeOut(Buf& b, double seconds);
 void Mix(Buf& dst, const Buf& src, int offset, double gain = 1.0);
 void MixCircular(Buf& dst, const Buf& src, int offset, double gain = 1.0);  // wraps past the end
 void Scale(Buf& b, double gain);
+// b[i] *= base + depth * mod[i]: a slow modulator (SlowRandom) breathing in a layer.
+void Modulate(Buf& b, const Buf& mod, double base, double depth);
 float PeakOf(const Buf& b);
 double RmsOf(const Buf& b);
 void NormalizePeak(Buf& b, double peakDb);
