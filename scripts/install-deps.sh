@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-d
       libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libbullet-dev
       libpugixml-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
       fonts-comfortaa fonts-material-design-icons-iconfont fonts-dejavu-core
-      libgtest-dev libgmock-dev libbenchmark-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+echo "== format"
+scripts/check-format.sh
 jobs="$(nproc)"
 for preset in default asan; do
   echo "== $preset: configure and build"

@@ -52,7 +52,8 @@ bool ParseCatalogue(std::string_view text, std::string_view label, CatalogueList
   pugi::xml_document doc;
   pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) {
-    engine::LogError("catalogue ", label, ": not well-formed XML at offset ", result.offset, ": ", result.description());
+    engine::LogError("catalogue ", label, ": not well-formed XML at offset ", result.offset, ": ",
+                     result.description());
     return false;
   }
   pugi::xpath_node_set entries = doc.select_nodes("//Calmora_SelectionScreen/Game");

@@ -17,7 +17,7 @@
 #include "engine/core/Object.h"
 
 struct CatalogueLists {
-  std::vector<std::string> GameList;        // inner markup of each entry
+  std::vector<std::string> GameList;  // inner markup of each entry
   std::vector<std::string> SceneNameList;
   std::vector<std::string> SpriteNameList;
   std::vector<bool> ResetOnList;

@@ -79,9 +79,12 @@ void SelectionScreenPlacing::startSelectionAnimation() {
     }
     c->SetAnchoredPosition(engine::Vec2(offRight, bottom));
     engine::Ref<SelectionScreenPlacing> self(this);
-    Invoke("StartingDelay", [self] {
-      if (SelectionScreenPlacing* s = self.get()) s->StartingDelay();
-    }, 0.5f);
+    Invoke(
+        "StartingDelay",
+        [self] {
+          if (SelectionScreenPlacing* s = self.get()) s->StartingDelay();
+        },
+        0.5f);
   }
   if (engine::GameObject* cp = canvasParent.get()) world().DontDestroyOnLoad(cp);
 }

@@ -40,8 +40,10 @@ double UnscaledNow() {
 }
 
 void NotifyAdClosed() {
-  if (GameManager* gm = GameManager::instance.get()) gm->AdClosed();
-  else engine::LogWarning("Interstitial finished but there is no app controller to tell");
+  if (GameManager* gm = GameManager::instance.get())
+    gm->AdClosed();
+  else
+    engine::LogWarning("Interstitial finished but there is no app controller to tell");
 }
 
 std::string_view ResolveUnit(const std::string& id, const char* testUnit) {
@@ -114,12 +116,14 @@ void AdMobAdHandler::RequestBannerAd() {
   auto current = [self] { return !self.expired() && self.lock() == bannerView; };
   bannerView->SetEvents({
       .onLoaded = nullptr,
-      .onFailedToLoad = [current](const std::string& e) {
-        if (current()) HandleOnBannerAdFailedToLoad(e);
-      },
-      .onOpening = [current] {
-        if (current()) HandleOnBannerAdOpened();
-      },
+      .onFailedToLoad =
+          [current](const std::string& e) {
+            if (current()) HandleOnBannerAdFailedToLoad(e);
+          },
+      .onOpening =
+          [current] {
+            if (current()) HandleOnBannerAdOpened();
+          },
   });
   bannerView->LoadAd(BuildRequest());
   bannerAdLoaded = true;
@@ -139,15 +143,18 @@ void AdMobAdHandler::RequestInterstitialAd() {
   auto current = [self] { return !self.expired() && self.lock() == interstitial; };
   interstitial->SetEvents({
       .onLoaded = nullptr,
-      .onFailedToLoad = [current](const std::string& e) {
-        if (current()) HandleOnInterstitialAdFailedToLoad(e);
-      },
-      .onOpening = [current] {
-        if (current()) HandleOnInterstitialAdOpened();
-      },
-      .onClosed = [current] {
-        if (current()) HandleOnInterstitialAdClosed();
-      },
+      .onFailedToLoad =
+          [current](const std::string& e) {
+            if (current()) HandleOnInterstitialAdFailedToLoad(e);
+          },
+      .onOpening =
+          [current] {
+            if (current()) HandleOnInterstitialAdOpened();
+          },
+      .onClosed =
+          [current] {
+            if (current()) HandleOnInterstitialAdClosed();
+          },
   });
   interstitial->LoadAd(BuildRequest());
   interstitialAdLoaded = true;
@@ -195,9 +202,7 @@ void AdMobAdHandler::HandleOnInterstitialAdFailedToLoad(const std::string& error
   engine::LogDebug("Interstitial failed to load: ", error);
 }
 
-void AdMobAdHandler::HandleOnInterstitialAdOpened() {
-  engine::LogInfo("HandleOnInterstitialAdOpened event received");
-}
+void AdMobAdHandler::HandleOnInterstitialAdOpened() { engine::LogInfo("HandleOnInterstitialAdOpened event received"); }
 
 void AdMobAdHandler::HandleOnInterstitialAdClosed() {
   engine::LogInfo("Handle On Interstitial Ad Closed event received");

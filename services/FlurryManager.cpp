@@ -73,10 +73,14 @@ void FlurryManager::CounterReport() {
     if (resetCount >= 1) InitFlurry::LogFlurry(gameName, "Reset tapped", std::to_string(resetCount), false);
     const char* param = nullptr;
     int count = 0;
-    if (gameName == "Slime") param = "Slime colour used", count = changeCount;
-    else if (gameName == "GrassMowing") param = "Camera view changed", count = changeCount;
-    else if (gameName == "PaintBall") param = "Random Color Toggled", count = randomColorCount;
-    else if (gameName == "PaperShredder") param = "Image selected", count = changeCount;
+    if (gameName == "Slime")
+      param = "Slime colour used", count = changeCount;
+    else if (gameName == "GrassMowing")
+      param = "Camera view changed", count = changeCount;
+    else if (gameName == "PaintBall")
+      param = "Random Color Toggled", count = randomColorCount;
+    else if (gameName == "PaperShredder")
+      param = "Image selected", count = changeCount;
     if (param && count >= 1) InitFlurry::LogFlurry(gameName, param, std::to_string(count), false);
   }
   resetCount = 0;

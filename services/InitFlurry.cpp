@@ -35,7 +35,8 @@ void InitFlurry::Start() {
     engine::LogWarning("No analytics client; usage events are not reported");
     return;
   }
-  client->Configure({.crashReporting = true, .logging = true, .logLevel = engine::services::AnalyticsLogLevel::Verbose});
+  client->Configure(
+      {.crashReporting = true, .logging = true, .logLevel = engine::services::AnalyticsLogLevel::Verbose});
   client->Start(FLURRY_API_KEY);
   engine::LogDebug("AgentVersion: ", client->AgentVersion());
   engine::LogDebug("ReleaseVersion: ", client->ReleaseVersion());

@@ -23,8 +23,7 @@ class InitFlurry : public engine::Component {
   void Start() override;
   void OnDestroy() override;
 
-  static void LogFlurry(const std::string& eventname, const std::string& param, const std::string& value,
-                        bool boolean);
+  static void LogFlurry(const std::string& eventname, const std::string& param, const std::string& value, bool boolean);
   static void LogFlurryWithoutParam(const std::string& EventName);
   static std::string ReplaceSpace(std::string str);
 

@@ -16,7 +16,7 @@ class AndroidManager : public engine::Component {
     HapticFeedbackManager();
     bool Execute();
 
-    int HapticFeedbackConstantsKey = 0;  // "VIRTUAL_KEY" of android.view.HapticFeedbackConstants
+    int HapticFeedbackConstantsKey = 0;   // "VIRTUAL_KEY" of android.view.HapticFeedbackConstants
     engine::BridgeObject playerView = 0;  // the activity's view that performs the feedback
   };
 

@@ -18,9 +18,7 @@ std::optional<AppSettings>& CurrentSlot() {
   return s;
 }
 
-bool IsWebAddress(const std::string& s) {
-  return engine::Device::IsLaunchableUrl(s);
-}
+bool IsWebAddress(const std::string& s) { return engine::Device::IsLaunchableUrl(s); }
 bool IsPackageId(const std::string& s) {
   if (s.empty() || s.size() > 255 || s.front() == '.' || s.back() == '.') return false;
   for (char c : s)
@@ -72,8 +70,10 @@ AppSettings AppSettings::Parse(std::string_view text, std::string_view label) {
       return;
     }
     if (!it->is_string() || !valid(it->get_ref<const std::string&>())) {
-      if (secret) engine::LogWarning("app settings ", label, ": '", key, "' is malformed; using the default");
-      else engine::LogWarning("app settings ", label, ": '", key, "' is malformed (", it->dump(), "); using the default");
+      if (secret)
+        engine::LogWarning("app settings ", label, ": '", key, "' is malformed; using the default");
+      else
+        engine::LogWarning("app settings ", label, ": '", key, "' is malformed (", it->dump(), "); using the default");
       return;
     }
     field = it->get<std::string>();
@@ -87,7 +87,8 @@ AppSettings AppSettings::Parse(std::string_view text, std::string_view label) {
   take("packageIdentifier", out.packageIdentifier, IsPackageId, false);
   // A missing or malformed ad unit is left blank: the ad controller then treats it as an
   // unknown platform and requests nothing, rather than quietly serving test ads.
-  for (auto [key, field] : {std::pair{"bannerAdUnit", &out.bannerAdUnit}, std::pair{"interstitialAdUnit", &out.interstitialAdUnit}}) {
+  for (auto [key, field] :
+       {std::pair{"bannerAdUnit", &out.bannerAdUnit}, std::pair{"interstitialAdUnit", &out.interstitialAdUnit}}) {
     field->clear();
     take(key, *field, IsAdUnit, false);
   }

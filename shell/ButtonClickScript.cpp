@@ -77,29 +77,47 @@ void ButtonClickScript::OnDestroy() {}
 
 void ButtonClickScript::Tap() {
   const std::string& a = action;
-  if (a == "onGameBtnClick") onGameBtnClick();
-  else if (a == "onBackBtnClick") onBackBtnClick();
-  else if (a == "ResetBtnClick") ResetBtnClick();
-  else if (a == "AbstractBtnClick") AbstractBtnClick();
-  else if (a == "ExitGame") ExitGame();
-  else if (a == "CloseExitWindow") CloseExitWindow();
-  else if (a == "onSettingBtnClicked") onSettingBtnClicked();
-  else if (a == "onMusicBtnClicked") onMusicBtnClicked(false);
-  else if (a == "onMuteBtnClicked") onMuteBtnClicked(false);
-  else if (a == "onVibrateBtnClicked") onVibrateBtnClicked();
-  else if (a == "onConsentClicked") onConsentClicked(value);
-  else if (a == "agreementButtonClicked") agreementButtonClicked(value);
-  else if (a == "onClickRateOption") onClickRateOption(value);
-  else if (a == "OpenGameAd") OpenGameAd(value);
-  else if (a == "RateUsClosed") { if (GameManager* gm = Controller()) gm->RateUsClosed(); }
-  else if (a == "StartGameAfterLoad") { if (GameManager* gm = Controller()) gm->StartGameAfterLoad(value == "true"); }
-  else engine::LogWarning("ButtonClickScript on '", gameObject()->Path(), "': unknown action '", a, "'");
+  if (a == "onGameBtnClick")
+    onGameBtnClick();
+  else if (a == "onBackBtnClick")
+    onBackBtnClick();
+  else if (a == "ResetBtnClick")
+    ResetBtnClick();
+  else if (a == "AbstractBtnClick")
+    AbstractBtnClick();
+  else if (a == "ExitGame")
+    ExitGame();
+  else if (a == "CloseExitWindow")
+    CloseExitWindow();
+  else if (a == "onSettingBtnClicked")
+    onSettingBtnClicked();
+  else if (a == "onMusicBtnClicked")
+    onMusicBtnClicked(false);
+  else if (a == "onMuteBtnClicked")
+    onMuteBtnClicked(false);
+  else if (a == "onVibrateBtnClicked")
+    onVibrateBtnClicked();
+  else if (a == "onConsentClicked")
+    onConsentClicked(value);
+  else if (a == "agreementButtonClicked")
+    agreementButtonClicked(value);
+  else if (a == "onClickRateOption")
+    onClickRateOption(value);
+  else if (a == "OpenGameAd")
+    OpenGameAd(value);
+  else if (a == "RateUsClosed") {
+    if (GameManager* gm = Controller()) gm->RateUsClosed();
+  } else if (a == "StartGameAfterLoad") {
+    if (GameManager* gm = Controller()) gm->StartGameAfterLoad(value == "true");
+  } else
+    engine::LogWarning("ButtonClickScript on '", gameObject()->Path(), "': unknown action '", a, "'");
 }
 
 // ---------------------------------------------------------------- scene-loaded hook
 
 void ButtonClickScript::SubscribeSceneLoaded() {
-  if (engine::World* w = CurrentWorld()) w->scenes().sceneLoaded().Add(&kSceneLoadedKey, &ButtonClickScript::OnSceneLoaded);
+  if (engine::World* w = CurrentWorld())
+    w->scenes().sceneLoaded().Add(&kSceneLoadedKey, &ButtonClickScript::OnSceneLoaded);
 }
 
 int ButtonClickScript::sceneLoadedSubscriptions() {
@@ -113,8 +131,7 @@ void ButtonClickScript::ResetForTests() {
   gameName.clear();
   prevGameName.clear();
   if (engine::World* w = CurrentWorld())
-    while (w->scenes().sceneLoaded().Remove(&kSceneLoadedKey)) {
-    }
+    while (w->scenes().sceneLoaded().Remove(&kSceneLoadedKey)) {}
 }
 
 void ButtonClickScript::OnSceneLoaded(const engine::SceneInfo& scene, engine::LoadSceneMode) {
@@ -131,8 +148,8 @@ void ButtonClickScript::OnSceneLoaded(const engine::SceneInfo& scene, engine::Lo
       shellui::SetInteractable(ui->muteImage ? ui->muteImage->gameObject() : nullptr,
                                scene.name != "AmbientSounds_scene_1");
       if (engine::ui::Image* abst = ui->abstractBtn.get()) {
-        bool dark = scene.name == "Slime_Scene_1" || scene.name == "GrassMowing_scene_1" ||
-                    scene.name == "PenClicker_Scene_1";
+        bool dark =
+            scene.name == "Slime_Scene_1" || scene.name == "GrassMowing_scene_1" || scene.name == "PenClicker_Scene_1";
         abst->SetColor(dark ? engine::Color(0, 0, 0, 1) : engine::Color(1, 1, 1, 1));
       }
     }
@@ -274,8 +291,10 @@ void ButtonClickScript::onMuteBtnClicked(bool isGameManger) {
       r->settingsSound = GameContsants::GetMute();
       r->FireFlurryLog("GameUI", "Mute");
     }
-    if (gm->isMute) engine::AudioListener::SetVolume(index < 2 ? 1.0f : 0.0f);
-    else engine::AudioListener::SetVolume(1.0f);
+    if (gm->isMute)
+      engine::AudioListener::SetVolume(index < 2 ? 1.0f : 0.0f);
+    else
+      engine::AudioListener::SetVolume(1.0f);
   } else if (!isGameManger) {
     if (AnalyticsRouterBase* r = Router()) {
       r->isSettingLogFired = false;
@@ -353,10 +372,14 @@ void ButtonClickScript::onClickRateOption(const std::string& btnValue) {
 void ButtonClickScript::OpenGameAd(const std::string& name) {
   const AppSettings& s = AppSettings::Current();
   const std::string* listing = nullptr;
-  if (name == "Tarvo") listing = &s.tarvoListing;
-  else if (name == "Pemmel") listing = &s.pemmelListing;
-  else if (name == "Zundle") listing = &s.zundleListing;
-  else if (name == "Orifa") listing = &s.orifaListing;
+  if (name == "Tarvo")
+    listing = &s.tarvoListing;
+  else if (name == "Pemmel")
+    listing = &s.pemmelListing;
+  else if (name == "Zundle")
+    listing = &s.zundleListing;
+  else if (name == "Orifa")
+    listing = &s.orifaListing;
   if (!listing) return;
   engine::Device::OpenURL(*listing + "&referrer=" + kMoreAppsTracking);
 }

@@ -22,15 +22,15 @@ class AnalyticsRouterBase : public engine::Component {
   // The notification entry point: an event name and one text parameter.
   virtual void FireFlurryLog(const std::string& eventName, const std::string& btnClicked) = 0;
 
-  std::string gameName;           // short name of the game opened last
-  float timer = 0.0f;             // seconds of the current game visit
-  bool isGameUILogFired = false;  // cleared by the overlay's taps
-  bool isSettingLogFired = false; // cleared when a setting changes
-  int resetCount = 0;             // reset taps that reached a callback this visit
-  int changeCount = 0;            // context-action taps that reached a callback
-  int randomColorCount = 0;       // paint ball's random-colour toggles
-  int settingsSound = 0;          // "MuteOn" as last taken in a game scene
-  int UISound = 0;                // "MuteOn" as last taken on the selection screen
+  std::string gameName;            // short name of the game opened last
+  float timer = 0.0f;              // seconds of the current game visit
+  bool isGameUILogFired = false;   // cleared by the overlay's taps
+  bool isSettingLogFired = false;  // cleared when a setting changes
+  int resetCount = 0;              // reset taps that reached a callback this visit
+  int changeCount = 0;             // context-action taps that reached a callback
+  int randomColorCount = 0;        // paint ball's random-colour toggles
+  int settingsSound = 0;           // "MuteOn" as last taken in a game scene
+  int UISound = 0;                 // "MuteOn" as last taken on the selection screen
 };
 
 struct ShellAds {

@@ -105,11 +105,16 @@ void UI_Btn_Manager::TurnOnOff(const std::string& btnName, bool isOff) {
 
 void UI_Btn_Manager::ChangeSprite(const std::string& btnName) {
   size_t index;
-  if (btnName == "cam") index = 0;
-  else if (btnName == "change") index = 1;
-  else if (btnName == "palette") index = 2;
-  else if (btnName == "gallery") index = 3;
-  else return;
+  if (btnName == "cam")
+    index = 0;
+  else if (btnName == "change")
+    index = 1;
+  else if (btnName == "palette")
+    index = 2;
+  else if (btnName == "gallery")
+    index = 3;
+  else
+    return;
   Draw(abstractBtn.get(), abstBtnSprite, index);
 }
 
@@ -136,7 +141,8 @@ engine::Routine UI_Btn_Manager::OpenCloseSetting() {
     menu->SetActive(true);
     shellui::SetInteractable(menu, false);
     if (engine::ui::RectTransform* p = settingPanel.get())
-      shellui::TweenAnchoredY(p, p->anchoredPosition().y + (panelY(settingPanelOn_Target) - p->localPosition().y), 0.75f);
+      shellui::TweenAnchoredY(p, p->anchoredPosition().y + (panelY(settingPanelOn_Target) - p->localPosition().y),
+                              0.75f);
     co_await engine::WaitForSeconds{0.9f};
     shellui::SetInteractable(iconObj, true);
     shellui::SetInteractable(menu, true);
@@ -146,7 +152,8 @@ engine::Routine UI_Btn_Manager::OpenCloseSetting() {
     shellui::SetInteractable(menu, false);
     co_await engine::WaitForSeconds{0.05f};
     if (engine::ui::RectTransform* p = settingPanel.get())
-      shellui::TweenAnchoredY(p, p->anchoredPosition().y + (panelY(settingPanelOff_Target) - p->localPosition().y), 0.75f);
+      shellui::TweenAnchoredY(p, p->anchoredPosition().y + (panelY(settingPanelOff_Target) - p->localPosition().y),
+                              0.75f);
     co_await engine::WaitForSeconds{0.9f};
     shellui::SetInteractable(iconObj, true);
     shellui::SetInteractable(menu, true);

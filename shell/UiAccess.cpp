@@ -16,7 +16,9 @@ engine::ui::Tweener* Tweens(engine::ui::RectTransform* rect) {
 }
 }  // namespace
 
-engine::ui::Button* ButtonOn(engine::GameObject* obj) { return obj ? obj->GetComponent<engine::ui::Button>() : nullptr; }
+engine::ui::Button* ButtonOn(engine::GameObject* obj) {
+  return obj ? obj->GetComponent<engine::ui::Button>() : nullptr;
+}
 
 void SetInteractable(engine::ui::Button* button, bool interactable) {
   if (button) button->SetInteractable(interactable);
@@ -33,23 +35,31 @@ uint32_t AddTapListener(engine::ui::Button* button, std::function<void()> fn) {
 // Without a UI system (logic tests) a tween lands on its target at once.
 void TweenAnchoredY(engine::ui::RectTransform* rect, float y, float duration) {
   if (!rect) return;
-  if (auto* tw = Tweens(rect)) tw->MoveAnchoredY(rect, y, duration);
-  else rect->SetAnchoredPosition(engine::Vec2(rect->anchoredPosition().x, y));
+  if (auto* tw = Tweens(rect))
+    tw->MoveAnchoredY(rect, y, duration);
+  else
+    rect->SetAnchoredPosition(engine::Vec2(rect->anchoredPosition().x, y));
 }
 void TweenAnchoredX(engine::ui::RectTransform* rect, float x, float duration) {
   if (!rect) return;
-  if (auto* tw = Tweens(rect)) tw->MoveAnchoredX(rect, x, duration);
-  else rect->SetAnchoredPosition(engine::Vec2(x, rect->anchoredPosition().y));
+  if (auto* tw = Tweens(rect))
+    tw->MoveAnchoredX(rect, x, duration);
+  else
+    rect->SetAnchoredPosition(engine::Vec2(x, rect->anchoredPosition().y));
 }
 void TweenScale(engine::ui::RectTransform* rect, float scale, float duration) {
   if (!rect) return;
-  if (auto* tw = Tweens(rect)) tw->ScaleTo(rect, engine::Vec3(scale), duration);
-  else rect->transform().SetLocalScale(engine::Vec3(scale));
+  if (auto* tw = Tweens(rect))
+    tw->ScaleTo(rect, engine::Vec3(scale), duration);
+  else
+    rect->transform().SetLocalScale(engine::Vec3(scale));
 }
 void TweenLocalRotationZ(engine::ui::RectTransform* rect, float degrees, float duration) {
   if (!rect) return;
-  if (auto* tw = Tweens(rect)) tw->RotateLocal(rect, engine::Vec3(0, 0, degrees), duration);
-  else rect->transform().SetLocalEulerAngles(engine::Vec3(0, 0, degrees));
+  if (auto* tw = Tweens(rect))
+    tw->RotateLocal(rect, engine::Vec3(0, 0, degrees), duration);
+  else
+    rect->transform().SetLocalEulerAngles(engine::Vec3(0, 0, degrees));
 }
 
 }  // namespace shellui

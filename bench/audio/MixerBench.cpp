@@ -41,9 +41,8 @@ void MixVoices(benchmark::State& state, bool stereoClips) {
   }
   state.SetItemsProcessed(state.iterations() * 512);
   // Share of one core used while playing in real time.
-  state.counters["core_pct"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 512.0 / 48000.0 / 100.0,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_pct"] = benchmark::Counter(static_cast<double>(state.iterations()) * 512.0 / 48000.0 / 100.0,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   world.DestroyAll();
 }
 

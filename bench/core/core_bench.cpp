@@ -40,8 +40,8 @@ void BM_FrameLoop(benchmark::State& state) {
   }
   uint64_t allocs = benchutil::AllocationCount() - allocs0;
   // Seconds per object per frame (shown with an SI prefix, e.g. 50n).
-  state.counters["s_per_object"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["s_per_object"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   state.SetItemsProcessed(frames * n);
 }

@@ -75,7 +75,8 @@ void BM_PopcornPan(benchmark::State& state) {
     GameObject* k = s.world->CreateObject("Kernel");
     k->SetTag("Finish");
     const float jitter = 0.01f * static_cast<float>((i * 7919) % 13);
-    k->transform().SetPosition(Vec3(-1.9f + 0.19f * static_cast<float>(cell % 20) + jitter, 0.5f + 0.2f * static_cast<float>(layer),
+    k->transform().SetPosition(Vec3(-1.9f + 0.19f * static_cast<float>(cell % 20) + jitter,
+                                    0.5f + 0.2f * static_cast<float>(layer),
                                     -1.9f + 0.19f * static_cast<float>(cell / 20) - jitter));
     k->AddComponent<SphereCollider>()->SetRadius(0.06f);
     k->AddComponent<Rigidbody>()->SetMass(0.01f);
@@ -103,7 +104,8 @@ void BM_GrassField(benchmark::State& state) {
   Scene s;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c)
-      s.StaticBox(Vec3(0.1f * static_cast<float>(c), 0.15f, 0.1f * static_cast<float>(r)), Vec3(0.03f, 0.3f, 0.03f), true)
+      s.StaticBox(Vec3(0.1f * static_cast<float>(c), 0.15f, 0.1f * static_cast<float>(r)), Vec3(0.03f, 0.3f, 0.03f),
+                  true)
           ->SetTag("Finish");
   GameObject* mower = s.StaticBox(Vec3(0, 0.2f, 0), Vec3(0.8f, 0.3f, 0.6f));
   mower->AddComponent<Rigidbody>()->SetIsKinematic(true);
@@ -169,8 +171,10 @@ void BM_Raycast(benchmark::State& state) {
   for (int i = 0; i < count; ++i) {
     GameObject* g = s.world->CreateObject("C");
     g->transform().SetPosition(Vec3(rnd() * 40 - 20, rnd() * 40 - 20, rnd() * 40 - 20));
-    if (i % 2 == 0) g->AddComponent<BoxCollider>()->SetSize(Vec3(0.5f + rnd()));
-    else g->AddComponent<SphereCollider>()->SetRadius(0.25f + 0.5f * rnd());
+    if (i % 2 == 0)
+      g->AddComponent<BoxCollider>()->SetSize(Vec3(0.5f + rnd()));
+    else
+      g->AddComponent<SphereCollider>()->SetRadius(0.25f + 0.5f * rnd());
     if (i % 10 == 0) g->AddComponent<Rigidbody>()->SetIsKinematic(true);
   }
   s.Step();

@@ -83,7 +83,8 @@ void BM_Sprites2000ThreeLayers(benchmark::State& state) {
   const char* layers[] = {"Background", "Default", "Foreground"};
   SpritePtr sprites[3];
   for (int l = 0; l < 3; ++l)
-    sprites[l] = CreateSprite(Texture::Create(64, 64, HSVToRGB(float(l) / 3.0f, 0.6f, 1.0f)), Vec4(0.0f), Vec2(0.5f), 100.0f);
+    sprites[l] =
+        CreateSprite(Texture::Create(64, 64, HSVToRGB(float(l) / 3.0f, 0.6f, 1.0f)), Vec4(0.0f), Vec2(0.5f), 100.0f);
   for (int i = 0; i < 2000; ++i) {
     GameObject* o = s.world->CreateObject("s");
     o->transform().SetPosition(Vec3(float(i % 40) * 0.25f - 5.0f, float(i / 40) * 0.2f - 5.0f, 0));
@@ -140,8 +141,8 @@ void BM_IdleSelectionScreen(benchmark::State& state) {
       s.world->Frame(1.0f / 60.0f);
     }
   }
-  state.counters["msPerFrame"] = benchmark::Counter(double(state.iterations()) * 600.0,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["msPerFrame"] =
+      benchmark::Counter(double(state.iterations()) * 600.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["framesSubmitted"] = double(s.render->stats().framesDrawn);
   state.counters["framesSkipped"] = double(s.render->stats().framesSkipped);
 }

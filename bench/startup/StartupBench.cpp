@@ -56,8 +56,10 @@ bool RunProcess(const std::vector<std::string>& args) {
 }
 
 std::vector<std::string> AppArgs() {
-  return {CALMORA_APP_BINARY, "--headless", "--seed", "1", "--data-dir", (WorkDir() / "data").string(), "--script",
-          (WorkDir() / "first_frame.script").string()};
+  return {CALMORA_APP_BINARY, "--headless",
+          "--seed",           "1",
+          "--data-dir",       (WorkDir() / "data").string(),
+          "--script",         (WorkDir() / "first_frame.script").string()};
 }
 
 // The data folder of a user who accepted the terms in an earlier run.

@@ -51,15 +51,19 @@ void SweepSheet(engine::App& app, int frame) {
   const int row = (frame / 30) % 12;
   const float x = (row & 1) ? w * (0.95f - 0.9f * t) : w * (0.05f + 0.9f * t);
   const Vec2 p(x, h * (0.08f + 0.07f * float(row)));
-  if (frame == 0) app.scripted().Press(p);
-  else app.scripted().Move(p);
+  if (frame == 0)
+    app.scripted().Press(p);
+  else
+    app.scripted().Move(p);
 }
 
 // Pen clicker: a tap on the push button every 12 frames (down, up three frames later).
 void TapButton(engine::App& app, int frame) {
   const Vec2 p = ScreenPointOf(app, "Pens/Pen_0/Button");
-  if (frame % 12 == 0) app.scripted().Press(p);
-  else if (frame % 12 == 3) app.scripted().Release(p);
+  if (frame % 12 == 0)
+    app.scripted().Press(p);
+  else if (frame % 12 == 3)
+    app.scripted().Release(p);
 }
 
 // Neon maze: the phone tilted round in a slow circle (a turn every 3 s), so the ball keeps
@@ -164,16 +168,19 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
 int main(int argc, char** argv) {
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) g_shotsDir = argv[++i];
-    else args.push_back(argv[i]);
+    if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc)
+      g_shotsDir = argv[++i];
+    else
+      args.push_back(argv[i]);
   }
   int n = int(args.size());
   benchmark::Initialize(&n, args.data());
   engine::LogSetMinimumLevel(engine::LogLevel::Warning);
   for (const ToyCase& toy : kToys)
     for (bool offscreen : {false, true})
-      benchmark::RegisterBenchmark((std::string("toy_frames/") + toy.name + (offscreen ? "/offscreen" : "/null")).c_str(),
-                                   BM_ToyFrames, &toy, offscreen)
+      benchmark::RegisterBenchmark(
+          (std::string("toy_frames/") + toy.name + (offscreen ? "/offscreen" : "/null")).c_str(), BM_ToyFrames, &toy,
+          offscreen)
           ->Iterations(kMeasuredFrames)
           ->UseManualTime()
           ->Unit(benchmark::kMicrosecond);

@@ -82,7 +82,8 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::s
         return error = "--screen expects WxH, e.g. 1080x1920, got '" + std::string(v) + "'", false;
     } else if (a == "--seed") {
       if (!value(v)) return false;
-      if (!ParseNumber(v, out.config.seed)) return error = "--seed expects a whole number, got '" + std::string(v) + "'", false;
+      if (!ParseNumber(v, out.config.seed))
+        return error = "--seed expects a whole number, got '" + std::string(v) + "'", false;
     } else if (a == "--log") {
       if (!value(v)) return false;
       out.config.logFile = std::string(v);
@@ -132,8 +133,10 @@ bool App::Init() {
 
   SettingsStore& store = SettingsStore::Shared();
   store.Close();
-  if (config_.dataDir.empty()) store.OpenInMemory();
-  else store.Open(config_.dataDir);
+  if (config_.dataDir.empty())
+    store.OpenInMemory();
+  else
+    store.Open(config_.dataDir);
 
   LogDebug("startup: settings store open at ", ms(), " ms");
   // The first scene's file and pictures are read and decoded on the loader thread while
@@ -228,18 +231,32 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
     return false;
   };
   switch (c.op) {
-    case Op::Wait: Frames(FramesFor(c.seconds)); return true;
-    case Op::Frames: Frames(c.count); return true;
-    case Op::Tap: return TapPoint(c.a);
+    case Op::Wait:
+      Frames(FramesFor(c.seconds));
+      return true;
+    case Op::Frames:
+      Frames(c.count);
+      return true;
+    case Op::Tap:
+      return TapPoint(c.a);
     case Op::TapPath: {
       Vec2 p;
       std::string why;
       if (!ResolvePath(c.text, p, why)) return fail(why);
       return TapPoint(p);
     }
-    case Op::Down: scripted_.Press(c.a); Frame(kScriptFrame); return true;
-    case Op::Move: scripted_.Move(c.a); Frame(kScriptFrame); return true;
-    case Op::Up: scripted_.Release(scripted_.lastPointer()); Frame(kScriptFrame); return true;
+    case Op::Down:
+      scripted_.Press(c.a);
+      Frame(kScriptFrame);
+      return true;
+    case Op::Move:
+      scripted_.Move(c.a);
+      Frame(kScriptFrame);
+      return true;
+    case Op::Up:
+      scripted_.Release(scripted_.lastPointer());
+      Frame(kScriptFrame);
+      return true;
     case Op::Drag: {
       scripted_.Press(c.a);
       Frame(kScriptFrame);
@@ -258,7 +275,9 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
       Frame(kScriptFrame);
       return true;
     }
-    case Op::Tilt: scripted_.Tilt(c.tilt); return true;
+    case Op::Tilt:
+      scripted_.Tilt(c.tilt);
+      return true;
     case Op::Back:
       scripted_.KeyDown(Key::Back);
       Frame(kScriptFrame);

@@ -24,7 +24,7 @@ class SettingsStore;
 
 struct AppOptions {
   AppConfig config;
-  std::string scriptPath;     // --script FILE
+  std::string scriptPath;  // --script FILE
   bool printSettings = false;
   bool help = false;
 };

@@ -100,10 +100,14 @@ bool Fill(ScriptCommand& c, const std::vector<std::string_view>& w) {
       return true;
     case Op::Touch: {
       if (w.size() != 5 || !ParseInt(w[1], c.count) || c.count < 0) return false;
-      if (w[2] == "began") c.phase = 0;
-      else if (w[2] == "moved") c.phase = 1;
-      else if (w[2] == "ended") c.phase = 2;
-      else return false;
+      if (w[2] == "began")
+        c.phase = 0;
+      else if (w[2] == "moved")
+        c.phase = 1;
+      else if (w[2] == "ended")
+        c.phase = 2;
+      else
+        return false;
       if (!ParseFloat(w[3], f[0]) || !ParseFloat(w[4], f[1])) return false;
       c.a = Vec2(f[0], f[1]);
       return true;
@@ -146,7 +150,9 @@ bool ParseScript(std::string_view text, const std::string& fileLabel, Script& ou
       if (w[0] == s.name) shape = &s;
     std::ostringstream msg;
     if (!shape) {
-      msg << fileLabel << ":" << lineNo << ": expected a command (wait, frames, tap, down, move, up, drag, touch, tilt, back, screenshot, dump), got '"
+      msg << fileLabel << ":" << lineNo
+          << ": expected a command (wait, frames, tap, down, move, up, drag, touch, tilt, back, screenshot, dump), got "
+             "'"
           << std::string(w[0].substr(0, 40)) << "'";
       error = msg.str();
       return false;

@@ -19,12 +19,12 @@ struct ScriptCommand {
   enum class Op { Wait, Frames, Tap, TapPath, Down, Move, Up, Drag, Touch, Tilt, Back, Screenshot, Dump };
   Op op = Op::Wait;
   int line = 0;
-  float seconds = 0.0f;  // wait, drag
-  int count = 0;         // frames; touch finger id
+  float seconds = 0.0f;   // wait, drag
+  int count = 0;          // frames; touch finger id
   Vec2 a{0.0f}, b{0.0f};  // tap/down/move/touch point; drag start and end
   Vec3 tilt{0.0f};
-  int phase = 0;          // touch: 0 began, 1 moved, 2 ended
-  std::string text;       // @Path or file name
+  int phase = 0;     // touch: 0 began, 1 moved, 2 ended
+  std::string text;  // @Path or file name
 };
 
 struct Script {

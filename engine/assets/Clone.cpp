@@ -15,10 +15,19 @@ struct AssetValue {
   std::string name;
   uint32_t id;
 };
-struct ObjRef { SlotId id; };
-struct CompRef { SlotId id; };
-struct ListSize { size_t n; bool present; };
-struct RecordMark { bool present; };
+struct ObjRef {
+  SlotId id;
+};
+struct CompRef {
+  SlotId id;
+};
+struct ListSize {
+  size_t n;
+  bool present;
+};
+struct RecordMark {
+  bool present;
+};
 using Value = std::variant<bool, int, float, std::string, Vec2, Vec3, Vec4, Quat, ObjRef, CompRef, AssetValue, ListSize,
                            RecordMark>;
 
@@ -41,9 +50,15 @@ class Capture final : public FieldVisitor {
   void AssetField(std::string_view, AssetKind, std::string& name, uint32_t& id) override {
     out_.emplace_back(AssetValue{name, id});
   }
-  bool BeginList(std::string_view, size_t& n) override { out_.emplace_back(ListSize{n, true}); return true; }
+  bool BeginList(std::string_view, size_t& n) override {
+    out_.emplace_back(ListSize{n, true});
+    return true;
+  }
   void EndList() override {}
-  bool BeginRecord(std::string_view) override { out_.emplace_back(RecordMark{true}); return true; }
+  bool BeginRecord(std::string_view) override {
+    out_.emplace_back(RecordMark{true});
+    return true;
+  }
   void EndRecord() override {}
 
  private:
@@ -94,9 +109,15 @@ class Apply final : public FieldVisitor {
  private:
   template <class T>
   const T* Next() {
-    if (pos_ >= in_.size()) { ok_ = false; return nullptr; }
+    if (pos_ >= in_.size()) {
+      ok_ = false;
+      return nullptr;
+    }
     const T* v = std::get_if<T>(&in_[pos_]);
-    if (!v) { ok_ = false; return nullptr; }
+    if (!v) {
+      ok_ = false;
+      return nullptr;
+    }
     ++pos_;
     return v;
   }
@@ -135,7 +156,8 @@ GameObject* CopyTree(World& world, GameObject* src, GameObject* parent, int scen
   for (auto& c : src->components()) {
     std::unique_ptr<Component> copy = CreateComponent(c->TypeName());
     if (!copy) {
-      LogError("Instantiate: component type '", c->TypeName(), "' of '", src->Path(), "' is not registered; not copied");
+      LogError("Instantiate: component type '", c->TypeName(), "' of '", src->Path(),
+               "' is not registered; not copied");
       continue;
     }
     copy->SetEnabled(c->enabled());
@@ -167,7 +189,9 @@ GameObject* World::Instantiate(GameObject* original, GameObject* parent) {
     p.from->Visit(cap);
     Apply app(values, remap);
     p.to->Visit(app);
-    if (!app.ok()) LogError("Instantiate: fields of ", p.from->TypeName(), " on '", original->Path(), "' changed shape while copying");
+    if (!app.ok())
+      LogError("Instantiate: fields of ", p.from->TypeName(), " on '", original->Path(),
+               "' changed shape while copying");
   }
   EndBatch();
   return root;

@@ -70,13 +70,20 @@ std::vector<std::string> RegisteredComponentTypes() {
 
 const char* AssetKindPrefix(AssetKind kind) {
   switch (kind) {
-    case AssetKind::Sprite: return "sprite";
-    case AssetKind::Clip: return "clip";
-    case AssetKind::Material: return "material";
-    case AssetKind::Mesh: return "mesh";
-    case AssetKind::Texture: return "texture";
-    case AssetKind::Font: return "font";
-    case AssetKind::Other: return "asset";
+    case AssetKind::Sprite:
+      return "sprite";
+    case AssetKind::Clip:
+      return "clip";
+    case AssetKind::Material:
+      return "material";
+    case AssetKind::Mesh:
+      return "mesh";
+    case AssetKind::Texture:
+      return "texture";
+    case AssetKind::Font:
+      return "font";
+    case AssetKind::Other:
+      return "asset";
   }
   return "asset";
 }
@@ -108,8 +115,14 @@ void PrefetchAsset(AssetKind kind, std::string_view name) {
   if (r.prefetch && !name.empty()) r.prefetch(name);
 }
 
-const std::string& AssetsDir() { InitDirs(); return D().assets; }
-const std::string& GeneratedDir() { InitDirs(); return D().generated; }
+const std::string& AssetsDir() {
+  InitDirs();
+  return D().assets;
+}
+const std::string& GeneratedDir() {
+  InitDirs();
+  return D().generated;
+}
 void SetAssetDirs(std::string assets, std::string generated) {
   Dirs& d = D();
   d.set = true;

@@ -27,17 +27,18 @@ std::vector<std::string> RegisteredComponentTypes();
 template <class T>
 struct ComponentRegistrar {
   explicit ComponentRegistrar(std::string_view name) {
-    RegisterComponentType(name, +[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+    RegisterComponentType(
+        name, +[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
   }
 };
 
 #define ENGINE_REGISTER_COMPONENT_NAMED(Type, Name) \
-  static const ::engine::ComponentRegistrar<Type> engineRegistrar_##Name{Type::kTypeName}
+  static const ::engine::ComponentRegistrar<Type> engineRegistrar_##Name { Type::kTypeName }
 #define ENGINE_REGISTER_COMPONENT(Type) ENGINE_REGISTER_COMPONENT_NAMED(Type, Type)
 
 struct AssetResolver {
-  std::function<uint32_t(std::string_view name)> resolve;   // main thread
-  std::function<void(std::string_view name)> prefetch;      // loader thread, may be empty
+  std::function<uint32_t(std::string_view name)> resolve;  // main thread
+  std::function<void(std::string_view name)> prefetch;     // loader thread, may be empty
 };
 void RegisterAssetKind(AssetKind kind, AssetResolver resolver);
 uint32_t ResolveAsset(AssetKind kind, std::string_view name);  // 0 when missing or no resolver

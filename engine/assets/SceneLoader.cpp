@@ -17,7 +17,6 @@ namespace engine {
 
 using nlohmann::json;
 
-
 std::shared_ptr<SceneData> ParseSceneText(std::string_view text, const std::string& label, std::string* error) {
   auto data = std::make_shared<SceneData>();
   data->label = label;
@@ -160,30 +159,42 @@ class JsonReader final : public FieldVisitor {
 
   void Field(std::string_view n, bool& v) override {
     if (const json* j = Get(n)) {
-      if (j->is_boolean()) v = j->get<bool>();
-      else if (j->is_number_integer()) v = j->get<int>() != 0;
-      else Bad(n, "true or false");
+      if (j->is_boolean())
+        v = j->get<bool>();
+      else if (j->is_number_integer())
+        v = j->get<int>() != 0;
+      else
+        Bad(n, "true or false");
     }
   }
   void Field(std::string_view n, int& v) override {
     if (const json* j = Get(n)) {
-      if (j->is_number_integer()) v = ClampToInt(j->get<double>());
-      else if (j->is_number()) v = ClampToInt(j->get<double>());
-      else if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
-      else Bad(n, "a whole number");
+      if (j->is_number_integer())
+        v = ClampToInt(j->get<double>());
+      else if (j->is_number())
+        v = ClampToInt(j->get<double>());
+      else if (j->is_boolean())
+        v = j->get<bool>() ? 1 : 0;
+      else
+        Bad(n, "a whole number");
     }
   }
   void Field(std::string_view n, float& v) override {
     if (const json* j = Get(n)) {
-      if (j->is_number()) v = ClampToFloat(j->get<double>());
-      else Bad(n, "a number");
+      if (j->is_number())
+        v = ClampToFloat(j->get<double>());
+      else
+        Bad(n, "a number");
     }
   }
   void Field(std::string_view n, std::string& v) override {
     if (const json* j = Get(n)) {
-      if (j->is_string()) v = j->get<std::string>();
-      else if (j->is_null()) v.clear();
-      else Bad(n, "a text");
+      if (j->is_string())
+        v = j->get<std::string>();
+      else if (j->is_null())
+        v.clear();
+      else
+        Bad(n, "a text");
     }
   }
   void Field(std::string_view n, Vec2& v) override { VecField(n, &v.x, 2); }
@@ -195,15 +206,23 @@ class JsonReader final : public FieldVisitor {
   void Field(std::string_view n, Quat& v) override {
     Vec3 e;
     if (const json* j = Get(n)) {
-      if (ReadVec(*j, &e.x, 3)) v = Euler(e);
-      else Bad(n, "euler angles [x, y, z]");
+      if (ReadVec(*j, &e.x, 3))
+        v = Euler(e);
+      else
+        Bad(n, "euler angles [x, y, z]");
     }
   }
   void Field(std::string_view n, Ref<GameObject>& v) override {
     const json* j = Get(n);
     if (!j) return;
-    if (j->is_null()) { v.Reset(); return; }
-    if (!j->is_string()) { Bad(n, "\"@Path\" or \"template:Name\""); return; }
+    if (j->is_null()) {
+      v.Reset();
+      return;
+    }
+    if (!j->is_string()) {
+      Bad(n, "\"@Path\" or \"template:Name\"");
+      return;
+    }
     std::string s = j->get<std::string>();
     if (s.rfind("template:", 0) == 0) {
       GameObject* t = ResolveTemplate(ctx_, std::string_view(s).substr(9));
@@ -220,7 +239,10 @@ class JsonReader final : public FieldVisitor {
   void ComponentField(std::string_view n, ComponentRefAccess& access) override {
     const json* j = Get(n);
     if (!j) return;
-    if (j->is_null()) { access.Set(nullptr); return; }
+    if (j->is_null()) {
+      access.Set(nullptr);
+      return;
+    }
     if (!j->is_string() || j->get_ref<const std::string&>().empty() || j->get_ref<const std::string&>()[0] != '@') {
       Bad(n, "\"@Path#Type\"");
       return;
@@ -231,27 +253,50 @@ class JsonReader final : public FieldVisitor {
       type = s.substr(hash + 1);
       s.resize(hash);
     }
-    GameObject* g = s.rfind("template:", 0) == 0 ? ResolveTemplate(ctx_, std::string_view(s).substr(9)) : ResolvePath(ctx_, s);
-    if (!g) { Missing(n, j->get<std::string>()); return; }
+    GameObject* g =
+        s.rfind("template:", 0) == 0 ? ResolveTemplate(ctx_, std::string_view(s).substr(9)) : ResolvePath(ctx_, s);
+    if (!g) {
+      Missing(n, j->get<std::string>());
+      return;
+    }
     Component* found = nullptr;
     for (auto& c : g->components())
-      if ((type.empty() || c->TypeName() == type) && access.Accepts(c.get())) { found = c.get(); break; }
+      if ((type.empty() || c->TypeName() == type) && access.Accepts(c.get())) {
+        found = c.get();
+        break;
+      }
     if (!found && !type.empty())
       for (auto& c : g->components())
-        if (access.Accepts(c.get())) { found = c.get(); break; }
-    if (!found) { Missing(n, j->get<std::string>()); return; }
+        if (access.Accepts(c.get())) {
+          found = c.get();
+          break;
+        }
+    if (!found) {
+      Missing(n, j->get<std::string>());
+      return;
+    }
     access.Set(found);
   }
   void AssetField(std::string_view n, AssetKind kind, std::string& name, uint32_t& id) override {
     const json* j = Get(n);
     if (!j) return;
-    if (j->is_null()) { name.clear(); id = 0; return; }
-    if (!j->is_string()) { Bad(n, std::string("\"") + AssetKindPrefix(kind) + ":name\""); return; }
+    if (j->is_null()) {
+      name.clear();
+      id = 0;
+      return;
+    }
+    if (!j->is_string()) {
+      Bad(n, std::string("\"") + AssetKindPrefix(kind) + ":name\"");
+      return;
+    }
     std::string s = j->get<std::string>();
     AssetKind k;
     std::string_view nm;
     if (ParseAssetRef(s, k, nm)) {
-      if (k != kind) { Bad(n, std::string("a ") + AssetKindPrefix(kind) + " asset"); return; }
+      if (k != kind) {
+        Bad(n, std::string("a ") + AssetKindPrefix(kind) + " asset");
+        return;
+      }
       name = std::string(nm);
     } else {
       name = s;
@@ -264,7 +309,10 @@ class JsonReader final : public FieldVisitor {
     if (!j) return;
     if (j->is_string()) {
       for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == j->get_ref<const std::string&>()) { v = static_cast<int>(i); return; }
+        if (names[i] == j->get_ref<const std::string&>()) {
+          v = static_cast<int>(i);
+          return;
+        }
       Bad(n, "one of the enumeration's names");
       return;
     }
@@ -274,7 +322,10 @@ class JsonReader final : public FieldVisitor {
   bool BeginList(std::string_view n, size_t& count) override {
     const json* j = Get(n);
     if (!j) return false;
-    if (!j->is_array()) { Bad(n, "a list"); return false; }
+    if (!j->is_array()) {
+      Bad(n, "a list");
+      return false;
+    }
     count = j->size();
     stack_.push_back({j, 0, true});
     return true;
@@ -283,7 +334,10 @@ class JsonReader final : public FieldVisitor {
   bool BeginRecord(std::string_view n) override {
     const json* j = Get(n);
     if (!j) return false;
-    if (!j->is_object()) { Bad(n, "an object"); return false; }
+    if (!j->is_object()) {
+      Bad(n, "an object");
+      return false;
+    }
     stack_.push_back({j, 0, false});
     return true;
   }
@@ -317,13 +371,15 @@ class JsonReader final : public FieldVisitor {
   void VecField(std::string_view n, float* out, int count) {
     if (const json* j = Get(n)) {
       float tmp[4];
-      if (ReadVec(*j, tmp, count)) for (int i = 0; i < count; ++i) out[i] = tmp[i];
-      else Bad(n, "a list of " + std::to_string(count) + " numbers");
+      if (ReadVec(*j, tmp, count))
+        for (int i = 0; i < count; ++i) out[i] = tmp[i];
+      else
+        Bad(n, "a list of " + std::to_string(count) + " numbers");
     }
   }
   void Bad(std::string_view n, const std::string& expected) {
-    LogError("scene file ", ctx_.label, ": object '", where_, "': field '", n.empty() ? std::string_view("[element]") : n,
-             "': expected ", expected);
+    LogError("scene file ", ctx_.label, ": object '", where_, "': field '",
+             n.empty() ? std::string_view("[element]") : n, "': expected ", expected);
   }
   void Missing(std::string_view n, const std::string& what) {
     LogWarning("scene file ", ctx_.label, ": object '", where_, "': field '", n, "': ", what, " not found");
@@ -342,7 +398,11 @@ void ReadFields(BuildContext& ctx, Component* c, const json& fields) {
       const std::string& key = it.key();
       if (top && (key == "type" || key == "enabled" || key == "fields")) continue;
       bool seen = false;
-      for (auto& v : reader.visited) if (v == key) { seen = true; break; }
+      for (auto& v : reader.visited)
+        if (v == key) {
+          seen = true;
+          break;
+        }
       if (!seen)
         LogWarning("scene file ", ctx.label, ": object '", c->gameObject()->Path(), "': unknown field '", key, "' of ",
                    c->TypeName());
@@ -357,17 +417,24 @@ void ApplyTransform(BuildContext& ctx, GameObject* g, const json& j, const Vec3&
   float v[3];
   Vec3 pos = t.localPosition();
   if (auto it = j.find("position"); it != j.end()) {
-    if (ReadVec(*it, v, 3)) pos = Vec3(v[0], v[1], v[2]);
-    else LogError("scene file ", ctx.label, ": object '", g->Path(), "': field 'position': expected [x, y, z]");
+    if (ReadVec(*it, v, 3))
+      pos = Vec3(v[0], v[1], v[2]);
+    else
+      LogError("scene file ", ctx.label, ": object '", g->Path(), "': field 'position': expected [x, y, z]");
   }
   t.SetLocalPosition(pos + offset);
   if (auto it = j.find("rotation"); it != j.end()) {
-    if (ReadVec(*it, v, 3)) t.SetLocalRotation(Euler(Vec3(v[0], v[1], v[2])));
-    else LogError("scene file ", ctx.label, ": object '", g->Path(), "': field 'rotation': expected euler angles [x, y, z]");
+    if (ReadVec(*it, v, 3))
+      t.SetLocalRotation(Euler(Vec3(v[0], v[1], v[2])));
+    else
+      LogError("scene file ", ctx.label, ": object '", g->Path(),
+               "': field 'rotation': expected euler angles [x, y, z]");
   }
   if (auto it = j.find("scale"); it != j.end()) {
-    if (ReadVec(*it, v, 3)) t.SetLocalScale(Vec3(v[0], v[1], v[2]));
-    else LogError("scene file ", ctx.label, ": object '", g->Path(), "': field 'scale': expected [x, y, z] or a number");
+    if (ReadVec(*it, v, 3))
+      t.SetLocalScale(Vec3(v[0], v[1], v[2]));
+    else
+      LogError("scene file ", ctx.label, ": object '", g->Path(), "': field 'scale': expected [x, y, z] or a number");
   }
 }
 
@@ -393,9 +460,11 @@ void BuildEntry(BuildContext& ctx, const json& j, GameObject* parent, int scene,
   }
   std::string name = "GameObject";
   if (auto it = j.find("name"); it != j.end()) {
-    if (it->is_string()) name = it->get<std::string>();
-    else LogError("scene file ", ctx.label, ": an entry under '", parent ? parent->Path() : std::string("<root>"),
-                  "': field 'name': expected a text");
+    if (it->is_string())
+      name = it->get<std::string>();
+    else
+      LogError("scene file ", ctx.label, ": an entry under '", parent ? parent->Path() : std::string("<root>"),
+               "': field 'name': expected a text");
   }
   if (auto rep = j.find("repeat"); rep != j.end()) {
     float count[3] = {1, 1, 1}, step[3] = {0, 0, 0};
@@ -425,8 +494,8 @@ void BuildObject(BuildContext& ctx, const json& j, GameObject* parent, int scene
   if (auto tpl = j.find("template"); tpl != j.end()) {
     GameObject* proto = tpl->is_string() ? ResolveTemplate(ctx, tpl->get<std::string>()) : nullptr;
     if (!proto) {
-      LogError("scene file ", ctx.label, ": object '", name, "': template '", tpl->is_string() ? tpl->get<std::string>() : "?",
-               "' not found");
+      LogError("scene file ", ctx.label, ": object '", name, "': template '",
+               tpl->is_string() ? tpl->get<std::string>() : "?", "' not found");
       return;
     }
     int saved = ctx.world.activeSceneHandle();
@@ -442,8 +511,10 @@ void BuildObject(BuildContext& ctx, const json& j, GameObject* parent, int scene
   if (auto it = j.find("tag"); it != j.end() && it->is_string()) g->SetTag(it->get<std::string>());
   if (auto it = j.find("layer"); it != j.end() && it->is_number_integer()) g->SetLayer(it->get<int>());
   if (auto it = j.find("active"); it != j.end()) {
-    if (it->is_boolean()) g->SetActive(it->get<bool>());
-    else LogError("scene file ", ctx.label, ": object '", g->Path(), "': field 'active': expected true or false");
+    if (it->is_boolean())
+      g->SetActive(it->get<bool>());
+    else
+      LogError("scene file ", ctx.label, ": object '", g->Path(), "': field 'active': expected true or false");
   }
   ApplyTransform(ctx, g, j, offset);
 

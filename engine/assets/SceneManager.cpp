@@ -70,8 +70,10 @@ bool SceneManager::LoadBuildList() {
   }
   std::vector<std::string> names;
   for (auto& s : j["scenes"]) {
-    if (s.is_string()) names.push_back(s.get<std::string>());
-    else LogError("build list ", path, ": an entry is not a scene name");
+    if (s.is_string())
+      names.push_back(s.get<std::string>());
+    else
+      LogError("build list ", path, ": an entry is not a scene name");
   }
   build_ = std::move(names);
   return true;
@@ -108,7 +110,8 @@ bool SceneManager::LoadScene(std::string_view name) {
 
 bool SceneManager::LoadScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
-    LogError("Scene with build index ", buildIndex, " couldn't be loaded: the build list has ", build_.size(), " scenes");
+    LogError("Scene with build index ", buildIndex, " couldn't be loaded: the build list has ", build_.size(),
+             " scenes");
     return false;
   }
   return LoadScene(build_[static_cast<size_t>(buildIndex)]);
@@ -129,8 +132,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
   op->worker_ = std::thread([raw, path] {
     std::string error;
     raw->data_ = ReadSceneFile(path, &error);
-    if (raw->data_) PrefetchSceneAssets(*raw->data_);
-    else LogError(error);
+    if (raw->data_)
+      PrefetchSceneAssets(*raw->data_);
+    else
+      LogError(error);
     raw->ready_ = true;
   });
   pendingAsync_.push_back(op);
@@ -139,7 +144,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size())) {
-    LogError("Scene with build index ", buildIndex, " couldn't be loaded: the build list has ", build_.size(), " scenes");
+    LogError("Scene with build index ", buildIndex, " couldn't be loaded: the build list has ", build_.size(),
+             " scenes");
     auto op = std::make_shared<AsyncOperation>();
     op->failed_ = true;
     op->done_ = true;
@@ -173,7 +179,10 @@ void SceneManager::ActivatePending() {
   }
   for (size_t i = 0; i < pendingAsync_.size();) {
     auto op = pendingAsync_[i];
-    if (!op->ready_.load()) { ++i; continue; }
+    if (!op->ready_.load()) {
+      ++i;
+      continue;
+    }
     if (op->worker_.joinable()) op->worker_.join();
     pendingAsync_.erase(pendingAsync_.begin() + static_cast<long>(i));
     if (!op->data_) {

@@ -38,8 +38,8 @@ struct ClipInfo {
   int sampleRate = 0;
   int channels = 0;
   uint32_t frames = 0;
-  float length = 0.0f;   // seconds
-  bool loopHint = false; // the file marks itself as a loop
+  float length = 0.0f;    // seconds
+  bool loopHint = false;  // the file marks itself as a loop
 };
 
 // Resolves (and on first use decodes) a clip by name; id 0 when it cannot be loaded.
@@ -61,9 +61,9 @@ class AudioSource final : public Component {
   // `clip` while playing stops the source (Play starts the new clip).
   ClipAsset clip;
   bool loop = false;
-  float volume = 1.0f;       // 0..1
-  float pitch = 1.0f;        // playback rate; 2 plays an octave up in half the time
-  bool playOnAwake = true;   // play when the component becomes enabled
+  float volume = 1.0f;      // 0..1
+  float pitch = 1.0f;       // playback rate; 2 plays an octave up in half the time
+  bool playOnAwake = true;  // play when the component becomes enabled
   bool mute = false;
 
   ~AudioSource() override;

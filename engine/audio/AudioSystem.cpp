@@ -30,12 +30,12 @@ ListenerState& Listener() {
   return s;
 }
 
-const SystemRegistrar kAudioRegistrar{
-    "audio", 800, [](World& world, const AppConfig& config) -> std::unique_ptr<EngineSystem> {
-      AudioSystemDef def;
-      def.nullDevice = config.headless || config.nullDevices;
-      return std::make_unique<AudioSystem>(world, def);
-    }};
+const SystemRegistrar kAudioRegistrar{"audio", 800,
+                                      [](World& world, const AppConfig& config) -> std::unique_ptr<EngineSystem> {
+                                        AudioSystemDef def;
+                                        def.nullDevice = config.headless || config.nullDevices;
+                                        return std::make_unique<AudioSystem>(world, def);
+                                      }};
 
 }  // namespace
 
@@ -48,8 +48,10 @@ struct AudioSystem::Device {
   static void SDLCALL Callback(void* user, Uint8* stream, int len) {
     auto* d = static_cast<Device*>(user);
     const int frames = len / static_cast<int>(2 * sizeof(float));
-    if (d->mixer) d->mixer->Render(reinterpret_cast<float*>(stream), frames);
-    else SDL_memset(stream, 0, static_cast<size_t>(len));
+    if (d->mixer)
+      d->mixer->Render(reinterpret_cast<float*>(stream), frames);
+    else
+      SDL_memset(stream, 0, static_cast<size_t>(len));
   }
 
   static std::unique_ptr<Device> Open(const AudioSystemDef& def) {
@@ -65,7 +67,8 @@ struct AudioSystem::Device {
     want.samples = static_cast<Uint16>(std::clamp(def.bufferFrames, 64, 8192));
     want.callback = &Device::Callback;
     want.userdata = d.get();
-    d->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    d->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (d->id == 0) {
       LogWarning("Audio: cannot open an SDL audio device (", SDL_GetError(), "); using the null device");
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -86,14 +89,19 @@ struct AudioSystem::Device {
 };
 
 AudioSystem::AudioSystem(World& world, const AudioSystemDef& def)
-    : world_(world), def_(def), serial_(Listener().nextSerial++), voices_(kMaxVoices), slotOwner_(kMaxSources, nullptr) {
+    : world_(world),
+      def_(def),
+      serial_(Listener().nextSerial++),
+      voices_(kMaxVoices),
+      slotOwner_(kMaxSources, nullptr) {
   if (!def_.nullDevice) device_ = Device::Open(def_);
   mixer_ = std::make_unique<Mixer>(device_ ? device_->rate : def_.sampleRate);
   freeSlots_.reserve(kMaxSources);
   for (int i = kMaxSources - 1; i >= 0; --i) freeSlots_.push_back(i);
   if (usingNullDevice()) {
     // At most the frame-time cap's worth of audio is mixed a frame.
-    scratch_.resize(static_cast<size_t>(std::ceil(Time::kMaxDeltaTime * static_cast<float>(mixer_->sampleRate()))) * 2 + 2);
+    scratch_.resize(static_cast<size_t>(std::ceil(Time::kMaxDeltaTime * static_cast<float>(mixer_->sampleRate()))) * 2 +
+                    2);
     LogInfo("Audio: null device at ", mixer_->sampleRate(), " Hz");
   }
   Listener().live.push_back(this);
@@ -197,7 +205,8 @@ int AudioSystem::StartVoice(int slot, uint32_t clipId, bool loop, bool oneShot, 
       pick = v;
       break;
     }
-    if (b.oneShot && (oldestShot < 0 || b.startedAt < voices_[static_cast<size_t>(oldestShot)].startedAt)) oldestShot = v;
+    if (b.oneShot && (oldestShot < 0 || b.startedAt < voices_[static_cast<size_t>(oldestShot)].startedAt))
+      oldestShot = v;
     if (oldest < 0 || b.startedAt < voices_[static_cast<size_t>(oldest)].startedAt) oldest = v;
   }
   if (pick < 0) pick = oldestShot >= 0 ? oldestShot : oldest;

@@ -31,7 +31,8 @@ const bool kRegistered = [] {
 bool IsValidClipName(std::string_view name) {
   if (name.empty() || name.size() > 128 || name.front() == '.') return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     if (!ok) return false;
   }
   return true;
@@ -81,7 +82,8 @@ std::unique_ptr<ClipData> ClipBank::LoadFile(std::string_view name) const {
       LogWarning("Audio: cannot decode clip '", name, "' (", path.string(), "): ", error);
       return nullptr;
     }
-    if (audio.truncated) LogWarning("Audio: clip '", name, "' (", path.string(), ") is truncated; playing what is there");
+    if (audio.truncated)
+      LogWarning("Audio: clip '", name, "' (", path.string(), ") is truncated; playing what is there");
     auto clip = std::make_unique<ClipData>();
     clip->name = std::string(name);
     clip->sampleRate = audio.sampleRate;

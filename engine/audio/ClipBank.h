@@ -46,7 +46,7 @@ class ClipBank {
   std::unique_ptr<ClipData> LoadFile(std::string_view name) const;
 
   mutable std::mutex mu_;
-  std::vector<std::unique_ptr<ClipData>> clips_;  // index id - 1
+  std::vector<std::unique_ptr<ClipData>> clips_;                             // index id - 1
   std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> byName_;  // 0 = known missing
 };
 

@@ -166,8 +166,10 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
   if (g0 == 0.0f && target == 0.0f) {
     pos += step * n;  // muted: keeps time, costs nothing
     if (pos >= len) {
-      if (v.loop) pos = std::fmod(pos, len);
-      else ended = true;
+      if (v.loop)
+        pos = std::fmod(pos, len);
+      else
+        ended = true;
     }
   } else {
     const bool stereo = c.channels == 2;
@@ -179,14 +181,18 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
     while (i < n) {
       // Frames that need no wrap, no end test and no bounds check on the four taps.
       const double room = static_cast<double>(last - 3) - pos;
-      const int safe = pos >= 1.0 && room > 0.0 ? static_cast<int>(std::min(static_cast<double>(n - i), room / step)) : 0;
+      const int safe =
+          pos >= 1.0 && room > 0.0 ? static_cast<int>(std::min(static_cast<double>(n - i), room / step)) : 0;
       if (safe > 0) {
         const int end = i + safe;
         if (stereo) {
           // Positions from the run's start, not accumulated: no serial add chain.
           const double base = pos;
           for (int k = 0; i < end; ++i, ++k) {
-            if (i == ramp) { g = target; dgi = 0.0f; }
+            if (i == ramp) {
+              g = target;
+              dgi = 0.0f;
+            }
             g += dgi;
             const double at = base + step * k;
             const int64_t ip = static_cast<int64_t>(at);
@@ -199,7 +205,10 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
         } else {
           const double base = pos;
           for (int k = 0; i < end; ++i, ++k) {
-            if (i == ramp) { g = target; dgi = 0.0f; }
+            if (i == ramp) {
+              g = target;
+              dgi = 0.0f;
+            }
             g += dgi;
             const double at = base + step * k;
             const int64_t ip = static_cast<int64_t>(at);
@@ -214,11 +223,15 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
         continue;
       }
       // Near the clip's edges: one frame at a time, with wrapping or silence outside.
-      if (i == ramp) { g = target; dgi = 0.0f; }
+      if (i == ramp) {
+        g = target;
+        dgi = 0.0f;
+      }
       g += dgi;
       const int64_t ip = static_cast<int64_t>(pos);
       const float t = static_cast<float>(pos - static_cast<double>(ip));
-      const float l = Hermite(At(c, ip - 1, 0, v.loop), At(c, ip, 0, v.loop), At(c, ip + 1, 0, v.loop), At(c, ip + 2, 0, v.loop), t);
+      const float l = Hermite(At(c, ip - 1, 0, v.loop), At(c, ip, 0, v.loop), At(c, ip + 1, 0, v.loop),
+                              At(c, ip + 2, 0, v.loop), t);
       const float r = stereo ? Hermite(At(c, ip - 1, 1, v.loop), At(c, ip, 1, v.loop), At(c, ip + 1, 1, v.loop),
                                        At(c, ip + 2, 1, v.loop), t)
                              : l;

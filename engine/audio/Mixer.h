@@ -61,16 +61,20 @@ class Mixer {
  public:
   static constexpr int kMaxVoices = 128;
   static constexpr int kMaxSources = 1024;
-  static constexpr int kBlock = 256;     // frames mixed per inner pass
-  static constexpr int kRampFrames = 128; // gain ramps finish within this many frames
+  static constexpr int kBlock = 256;       // frames mixed per inner pass
+  static constexpr int kRampFrames = 128;  // gain ramps finish within this many frames
 
   explicit Mixer(int sampleRate);
   int sampleRate() const { return sampleRate_; }
 
   // Producer side (main thread).
   bool Push(const AudioCommand& c) { return queue_.Push(c); }
-  uint32_t StartedToken(int voice) const { return feedback_[static_cast<size_t>(voice)].started.load(std::memory_order_acquire); }
-  uint32_t FinishedToken(int voice) const { return feedback_[static_cast<size_t>(voice)].finished.load(std::memory_order_acquire); }
+  uint32_t StartedToken(int voice) const {
+    return feedback_[static_cast<size_t>(voice)].started.load(std::memory_order_acquire);
+  }
+  uint32_t FinishedToken(int voice) const {
+    return feedback_[static_cast<size_t>(voice)].finished.load(std::memory_order_acquire);
+  }
   double PositionFrames(int voice) const;  // clip frames of the voice's last start
 
   // Consumer side: mixes `frames` stereo frames into `out` (overwrites).
@@ -87,10 +91,10 @@ class Mixer {
     bool active = false;
     bool loop = false;
     bool stopping = false;
-    double pos = 0.0;      // clip frames
-    double rate = 1.0;     // clip rate / device rate
-    float scale = 1.0f;    // one-shot volume scale
-    float gain = 0.0f;     // gain applied at the end of the last block
+    double pos = 0.0;    // clip frames
+    double rate = 1.0;   // clip rate / device rate
+    float scale = 1.0f;  // one-shot volume scale
+    float gain = 0.0f;   // gain applied at the end of the last block
   };
   struct SourceState {
     float volume = 1.0f;

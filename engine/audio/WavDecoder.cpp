@@ -31,14 +31,17 @@ float ReadSample(const uint8_t* p, uint16_t format, uint16_t bits) {
     return std::isfinite(d) ? static_cast<float>(std::clamp(d, -1.0, 1.0)) : 0.0f;
   }
   switch (bits) {
-    case 8: return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
-    case 16: return static_cast<float>(static_cast<int16_t>(Le16(p))) / 32768.0f;
+    case 8:
+      return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+    case 16:
+      return static_cast<float>(static_cast<int16_t>(Le16(p))) / 32768.0f;
     case 24: {
       int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
                                        static_cast<uint32_t>(p[2]) << 24);
       return static_cast<float>(v >> 8) / 8388608.0f;
     }
-    default: return static_cast<float>(static_cast<int32_t>(Le32(p))) / 2147483648.0f;
+    default:
+      return static_cast<float>(static_cast<int32_t>(Le32(p))) / 2147483648.0f;
   }
 }
 
@@ -126,7 +129,8 @@ bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& e
     error = "unsupported sample format " + std::to_string(format);
     return false;
   }
-  bool bitsOk = format == kFormatPcm ? (bits == 8 || bits == 16 || bits == 24 || bits == 32) : (bits == 32 || bits == 64);
+  bool bitsOk =
+      format == kFormatPcm ? (bits == 8 || bits == 16 || bits == 24 || bits == 32) : (bits == 32 || bits == 64);
   if (!bitsOk) {
     error = "unsupported bits per sample " + std::to_string(bits);
     return false;

@@ -21,7 +21,9 @@ struct DecodedAudio {
   uint32_t loopStart = 0;      // frames; end exclusive
   uint32_t loopEnd = 0;
   bool truncated = false;
-  uint32_t frames() const { return channels > 0 ? static_cast<uint32_t>(samples.size() / static_cast<size_t>(channels)) : 0; }
+  uint32_t frames() const {
+    return channels > 0 ? static_cast<uint32_t>(samples.size() / static_cast<size_t>(channels)) : 0;
+  }
 };
 
 // Limits that keep hostile headers from asking for absurd work.

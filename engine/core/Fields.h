@@ -59,8 +59,8 @@ class FieldVisitor {
   virtual void Field(std::string_view name, std::string& v) = 0;
   virtual void Field(std::string_view name, Vec2& v) = 0;
   virtual void Field(std::string_view name, Vec3& v) = 0;
-  virtual void Field(std::string_view name, Vec4& v) = 0;  // also colours: [r,g,b,a] or "#RRGGBB(AA)"
-  virtual void Field(std::string_view name, Quat& v) = 0;  // euler degrees in files
+  virtual void Field(std::string_view name, Vec4& v) = 0;             // also colours: [r,g,b,a] or "#RRGGBB(AA)"
+  virtual void Field(std::string_view name, Quat& v) = 0;             // euler degrees in files
   virtual void Field(std::string_view name, Ref<GameObject>& v) = 0;  // "@Path" or "template:name"
   virtual void ComponentField(std::string_view name, ComponentRefAccess& access) = 0;  // "@Path#Type"
   virtual void AssetField(std::string_view name, AssetKind kind, std::string& assetName, uint32_t& id) = 0;
@@ -79,17 +79,22 @@ class FieldVisitor {
   }
 
   template <AssetKind K>
-  void Field(std::string_view name, Asset<K>& a) { AssetField(name, K, a.name, a.id); }
+  void Field(std::string_view name, Asset<K>& a) {
+    AssetField(name, K, a.name, a.id);
+  }
 
   template <class T>
-    requires std::is_base_of_v<Component, T>
+  requires std::is_base_of_v<Component, T>
   void Field(std::string_view name, Ref<T>& ref) {
     struct Access final : ComponentRefAccess {
       Ref<T>& r;
       explicit Access(Ref<T>& rr) : r(rr) {}
       Component* Get() const override { return r.get(); }
       bool Set(Component* c) override {
-        if (!c) { r.Reset(); return true; }
+        if (!c) {
+          r.Reset();
+          return true;
+        }
         T* t = dynamic_cast<T*>(c);
         if (!t) return false;
         r = Ref<T>(t);
@@ -102,7 +107,7 @@ class FieldVisitor {
 
   // A record: any struct with a Visit(FieldVisitor&) member.
   template <class T>
-    requires requires(T t, FieldVisitor& v) { t.Visit(v); }
+  requires requires(T t, FieldVisitor& v) { t.Visit(v); }
   void Field(std::string_view name, T& record) {
     if (!BeginRecord(name)) return;
     record.Visit(*this);

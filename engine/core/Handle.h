@@ -43,7 +43,11 @@ class Ref {
  public:
   Ref() = default;
   Ref(T* target) : id_(target ? static_cast<const Slotted*>(target)->slotId() : SlotId{}) {}  // NOLINT
-  static Ref FromId(SlotId id) { Ref r; r.id_ = id; return r; }
+  static Ref FromId(SlotId id) {
+    Ref r;
+    r.id_ = id;
+    return r;
+  }
 
   T* get() const { return static_cast<T*>(slots::Resolve(id_)); }
   T* operator->() const { return get(); }

@@ -10,7 +10,7 @@ namespace engine {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 void LogWrite(LogLevel level, std::string_view message);
-bool LogOpenFile(const std::string& path);   // false when the file cannot be opened
+bool LogOpenFile(const std::string& path);  // false when the file cannot be opened
 void LogSetMinimumLevel(LogLevel level);
 
 // Test hook: the last lines written, newest last (kept for assertions on log text).
@@ -25,9 +25,21 @@ std::string Str(const Args&... args) {
   return out.str();
 }
 
-template <class... Args> void LogDebug(const Args&... a) { LogWrite(LogLevel::Debug, Str(a...)); }
-template <class... Args> void LogInfo(const Args&... a) { LogWrite(LogLevel::Info, Str(a...)); }
-template <class... Args> void LogWarning(const Args&... a) { LogWrite(LogLevel::Warning, Str(a...)); }
-template <class... Args> void LogError(const Args&... a) { LogWrite(LogLevel::Error, Str(a...)); }
+template <class... Args>
+void LogDebug(const Args&... a) {
+  LogWrite(LogLevel::Debug, Str(a...));
+}
+template <class... Args>
+void LogInfo(const Args&... a) {
+  LogWrite(LogLevel::Info, Str(a...));
+}
+template <class... Args>
+void LogWarning(const Args&... a) {
+  LogWrite(LogLevel::Warning, Str(a...));
+}
+template <class... Args>
+void LogError(const Args&... a) {
+  LogWrite(LogLevel::Error, Str(a...));
+}
 
 }  // namespace engine

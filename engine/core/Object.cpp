@@ -16,9 +16,18 @@ void Transform::MarkDirty() {
   for (GameObject* c : owner_->children_) c->transform_.MarkDirty();
 }
 
-void Transform::SetLocalPosition(const Vec3& p) { localPosition_ = p; MarkDirty(); }
-void Transform::SetLocalRotation(const Quat& r) { localRotation_ = glm::normalize(r); MarkDirty(); }
-void Transform::SetLocalScale(const Vec3& s) { localScale_ = s; MarkDirty(); }
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& r) {
+  localRotation_ = glm::normalize(r);
+  MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  MarkDirty();
+}
 
 const Mat4& Transform::localToWorld() const {
   if (dirty_) {
@@ -45,13 +54,17 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
-  if (owner_->parent_) SetLocalPosition(owner_->parent_->transform_.InverseTransformPoint(p));
-  else SetLocalPosition(p);
+  if (owner_->parent_)
+    SetLocalPosition(owner_->parent_->transform_.InverseTransformPoint(p));
+  else
+    SetLocalPosition(p);
 }
 
 void Transform::SetRotation(const Quat& r) {
-  if (owner_->parent_) SetLocalRotation(glm::inverse(owner_->parent_->transform_.rotation()) * r);
-  else SetLocalRotation(r);
+  if (owner_->parent_)
+    SetLocalRotation(glm::inverse(owner_->parent_->transform_.rotation()) * r);
+  else
+    SetLocalRotation(r);
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
@@ -70,8 +83,10 @@ void Transform::Translate(const Vec3& d, bool worldSpace) {
 
 void Transform::Rotate(const Vec3& e, bool worldSpace) {
   Quat q = Euler(e);
-  if (worldSpace) SetRotation(q * rotation());
-  else SetLocalRotation(localRotation_ * q);
+  if (worldSpace)
+    SetRotation(q * rotation());
+  else
+    SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& up) {
@@ -144,12 +159,13 @@ void GameObject::SetParent(GameObject* parent, bool stays) {
     transform_.SetRotation(wr);
     transform_.SetPosition(wp);
     Vec3 ps = parent ? parent->transform_.lossyScale() : Vec3(1.0f);
-    transform_.SetLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                  ps.z != 0 ? ws.z / ps.z : ws.z));
+    transform_.SetLocalScale(
+        Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z));
   } else {
     transform_.MarkDirty();
   }
-  if (!isPrototype() && world_->batchDepth_ == 0) world_->UpdateActive(this, parent ? parent->activeInHierarchy_ : true);
+  if (!isPrototype() && world_->batchDepth_ == 0)
+    world_->UpdateActive(this, parent ? parent->activeInHierarchy_ : true);
 }
 
 std::string GameObject::Path() const {
@@ -165,7 +181,10 @@ GameObject* GameObject::FindChild(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const GameObject* next = nullptr;
     for (GameObject* c : cur->children_)
-      if (c->name_ == part) { next = c; break; }
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
     cur = next;
     if (slash == std::string_view::npos) break;
     path.remove_prefix(slash + 1);
@@ -198,8 +217,10 @@ void Component::SetEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
   if (!owner_ || !owner_->activeInHierarchy_) return;
-  if (e) owner_->world_->EnableComponent(this);
-  else owner_->world_->DisableComponent(this);
+  if (e)
+    owner_->world_->EnableComponent(this);
+  else
+    owner_->world_->DisableComponent(this);
 }
 
 uint64_t Component::StartRoutine(Routine routine) { return world().StartRoutine(this, std::move(routine)); }

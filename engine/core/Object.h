@@ -21,9 +21,9 @@ namespace engine {
 class World;
 class GameObject;
 class Component;
-class Collider;       // engine/physics
-struct Collision;     // engine/physics
-class Routine;        // engine/core/Routine.h
+class Collider;    // engine/physics
+struct Collision;  // engine/physics
+class Routine;     // engine/core/Routine.h
 
 // Sink for the automation dump's optional per-object fields ("rect", "text", ...).
 class DumpSink {
@@ -180,9 +180,9 @@ class GameObject final : public Slotted {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set by the World when the object is placed
   bool pendingDestroy_ = false;
-  int scene_ = 0;           // handle of the scene it belongs to; 0 = survives scene changes
-  int protoScene_ = 0;      // for templates: the scene that defined it (0 = global template)
-  size_t worldIndex_ = 0;   // position in the World's object table
+  int scene_ = 0;          // handle of the scene it belongs to; 0 = survives scene changes
+  int protoScene_ = 0;     // for templates: the scene that defined it (0 = global template)
+  size_t worldIndex_ = 0;  // position in the World's object table
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -260,11 +260,11 @@ class Component : public Slotted {
 
 // Declares the type name of a component class; pair with ENGINE_REGISTER_COMPONENT in
 // its source file so that scene files can create it.
-#define ENGINE_COMPONENT(Type)                                        \
- public:                                                              \
-  static constexpr std::string_view kTypeName = #Type;                \
-  std::string_view TypeName() const override { return kTypeName; }   \
-                                                                      \
+#define ENGINE_COMPONENT(Type)                                     \
+ public:                                                           \
+  static constexpr std::string_view kTypeName = #Type;             \
+  std::string_view TypeName() const override { return kTypeName; } \
+                                                                   \
  private:
 
 }  // namespace engine

@@ -10,9 +10,9 @@ class Random {
   explicit Random(uint64_t seed = 0x5EED) { Seed(seed); }
   void Seed(uint64_t seed);
   uint32_t NextU32();
-  int Range(int minInclusive, int maxExclusive);        // returns min when max <= min
+  int Range(int minInclusive, int maxExclusive);  // returns min when max <= min
   float Range(float minInclusive, float maxInclusive);
-  float Value();                                        // 0..1, both inclusive
+  float Value();  // 0..1, both inclusive
 
  private:
   uint64_t state_[2];

@@ -20,10 +20,16 @@
 
 namespace engine {
 
-struct WaitForSeconds { float seconds; };          // scaled game time
-struct WaitForSecondsRealtime { float seconds; };  // unscaled time
+struct WaitForSeconds {
+  float seconds;
+};  // scaled game time
+struct WaitForSecondsRealtime {
+  float seconds;
+};  // unscaled time
 struct NextFrame {};
-struct WaitUntil { std::function<bool()> condition; };
+struct WaitUntil {
+  std::function<bool()> condition;
+};
 
 class Routine {
  public:
@@ -31,8 +37,8 @@ class Routine {
 
   struct promise_type {
     WaitKind kind = WaitKind::None;
-    double until = 0.0;   // game or real time to resume at, or frame number for Frame
-    float seconds = 0.0f; // requested wait, turned into `until` by the scheduler
+    double until = 0.0;    // game or real time to resume at, or frame number for Frame
+    float seconds = 0.0f;  // requested wait, turned into `until` by the scheduler
     std::function<bool()> condition;
     std::coroutine_handle<promise_type> child;  // nested routine awaited by this one
 
@@ -42,11 +48,30 @@ class Routine {
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
 
-    std::suspend_always await_transform(WaitForSeconds w) { kind = WaitKind::GameTime; seconds = w.seconds; return {}; }
-    std::suspend_always await_transform(WaitForSecondsRealtime w) { kind = WaitKind::RealTime; seconds = w.seconds; return {}; }
-    std::suspend_always await_transform(NextFrame) { kind = WaitKind::Frame; return {}; }
-    std::suspend_always await_transform(WaitUntil w) { kind = WaitKind::Condition; condition = std::move(w.condition); return {}; }
-    std::suspend_always await_transform(Routine&& r) { kind = WaitKind::Child; child = r.Release(); return {}; }
+    std::suspend_always await_transform(WaitForSeconds w) {
+      kind = WaitKind::GameTime;
+      seconds = w.seconds;
+      return {};
+    }
+    std::suspend_always await_transform(WaitForSecondsRealtime w) {
+      kind = WaitKind::RealTime;
+      seconds = w.seconds;
+      return {};
+    }
+    std::suspend_always await_transform(NextFrame) {
+      kind = WaitKind::Frame;
+      return {};
+    }
+    std::suspend_always await_transform(WaitUntil w) {
+      kind = WaitKind::Condition;
+      condition = std::move(w.condition);
+      return {};
+    }
+    std::suspend_always await_transform(Routine&& r) {
+      kind = WaitKind::Child;
+      child = r.Release();
+      return {};
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -54,7 +79,10 @@ class Routine {
   explicit Routine(Handle h) : handle_(h) {}
   Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
   Routine& operator=(Routine&& o) noexcept {
-    if (this != &o) { Destroy(); handle_ = std::exchange(o.handle_, {}); }
+    if (this != &o) {
+      Destroy();
+      handle_ = std::exchange(o.handle_, {});
+    }
     return *this;
   }
   Routine(const Routine&) = delete;

@@ -22,8 +22,8 @@ class EngineSystem;
 
 // What the command line decided; every system may read it.
 struct AppConfig {
-  std::string dataDir;         // --data-dir: where the settings store and logs live
-  int screenWidth = 1080;      // --screen WxH: logical resolution in pixels
+  std::string dataDir;     // --data-dir: where the settings store and logs live
+  int screenWidth = 1080;  // --screen WxH: logical resolution in pixels
   int screenHeight = 1920;
   bool headless = false;       // --headless: SDL offscreen video, dummy audio, no browser
   bool nullDevices = false;    // logic tests: no window, no GL, null audio device

@@ -68,16 +68,16 @@ void World::Frame(float realDt) {
     Component* c = updateList_[i];
     if (c && c->started_) c->Update();
   }
-  RunRoutines();                                            // 7
+  RunRoutines();  // 7
   RunInvokes();
   for (size_t i = 0, n = updateList_.size(); i < n; ++i) {  // 8
     Component* c = updateList_[i];
     if (c && c->started_) c->LateUpdate();
   }
   for (EngineSystem* s : systems_) s->LateFrame();
-  RunDeferredDestroys();                                    // 9
+  RunDeferredDestroys();  // 9
   CompactUpdateList();
-  for (EngineSystem* s : systems_) s->Draw();               // 10
+  for (EngineSystem* s : systems_) s->Draw();  // 10
 }
 
 void World::RunStarts() {
@@ -113,10 +113,13 @@ void World::RunFixedSteps() {
 void World::AddSystem(EngineSystem* s) {
   if (std::find(systems_.begin(), systems_.end(), s) != systems_.end()) return;
   systems_.push_back(s);
-  std::stable_sort(systems_.begin(), systems_.end(), [](EngineSystem* a, EngineSystem* b) { return a->order() < b->order(); });
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](EngineSystem* a, EngineSystem* b) { return a->order() < b->order(); });
 }
 
-void World::RemoveSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+void World::RemoveSystem(EngineSystem* s) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -127,8 +130,7 @@ GameObject* World::CreateDetached(std::string name, GameObject* parent, int scen
   raw->worldIndex_ = objects_.size();
   objects_.push_back(std::move(obj));
   Attach(raw, parent);
-  if (batchDepth_ > 0 && !raw->isPrototype() && (!parent || parent->activeInHierarchy_))
-    batchRoots_.push_back(raw);
+  if (batchDepth_ > 0 && !raw->isPrototype() && (!parent || parent->activeInHierarchy_)) batchRoots_.push_back(raw);
   return raw;
 }
 
@@ -154,8 +156,10 @@ void World::EndBatch() {
 
 void World::Attach(GameObject* obj, GameObject* parent) {
   obj->parent_ = parent;
-  if (parent) parent->children_.push_back(obj);
-  else if (!obj->isPrototype()) roots_.push_back(obj);
+  if (parent)
+    parent->children_.push_back(obj);
+  else if (!obj->isPrototype())
+    roots_.push_back(obj);
   obj->transform_.MarkDirty();
 }
 
@@ -171,11 +175,11 @@ void World::Detach(GameObject* obj) {
 
 void World::UpdateActive(GameObject* obj, bool parentActive) {
   bool want = parentActive && obj->activeSelf_ && !obj->isPrototype();
-  if (want == obj->activeInHierarchy_) {
-    return;
-  }
-  if (want) Activate(obj);
-  else Deactivate(obj);
+  if (want == obj->activeInHierarchy_) { return; }
+  if (want)
+    Activate(obj);
+  else
+    Deactivate(obj);
 }
 
 void World::Activate(GameObject* obj) {
@@ -425,22 +429,35 @@ void DestroyChain(Routine::Handle h) {
 void World::ArmWait(Routine::Handle h) {
   auto& p = h.promise();
   switch (p.kind) {
-    case Routine::WaitKind::GameTime: p.until = time_.time + p.seconds; break;
-    case Routine::WaitKind::RealTime: p.until = time_.unscaledTime + p.seconds; break;
-    case Routine::WaitKind::Frame: p.until = static_cast<double>(time_.frameCount); break;
-    default: break;
+    case Routine::WaitKind::GameTime:
+      p.until = time_.time + p.seconds;
+      break;
+    case Routine::WaitKind::RealTime:
+      p.until = time_.unscaledTime + p.seconds;
+      break;
+    case Routine::WaitKind::Frame:
+      p.until = static_cast<double>(time_.frameCount);
+      break;
+    default:
+      break;
   }
 }
 
 bool World::Ready(Routine::Handle h) const {
   auto& p = h.promise();
   switch (p.kind) {
-    case Routine::WaitKind::None: return true;
-    case Routine::WaitKind::Frame: return static_cast<double>(time_.frameCount) > p.until;
-    case Routine::WaitKind::GameTime: return time_.time + 1e-9 >= p.until;
-    case Routine::WaitKind::RealTime: return time_.unscaledTime + 1e-9 >= p.until;
-    case Routine::WaitKind::Condition: return !p.condition || p.condition();
-    case Routine::WaitKind::Child: return false;
+    case Routine::WaitKind::None:
+      return true;
+    case Routine::WaitKind::Frame:
+      return static_cast<double>(time_.frameCount) > p.until;
+    case Routine::WaitKind::GameTime:
+      return time_.time + 1e-9 >= p.until;
+    case Routine::WaitKind::RealTime:
+      return time_.unscaledTime + 1e-9 >= p.until;
+    case Routine::WaitKind::Condition:
+      return !p.condition || p.condition();
+    case Routine::WaitKind::Child:
+      return false;
   }
   return true;
 }
@@ -552,8 +569,12 @@ void World::StopRoutine(uint64_t id) {
 void World::StopRoutinesOf(const Component* owner) {
   for (auto& r : routines_) {
     if (!r.root || r.owner.get() != owner) continue;
-    if (r.id == running_) r.stopRequested = true;
-    else { DestroyChain(r.root); r.root = {}; }
+    if (r.id == running_)
+      r.stopRequested = true;
+    else {
+      DestroyChain(r.root);
+      r.root = {};
+    }
   }
   CompactRoutinesIfIdle();
 }
@@ -561,8 +582,12 @@ void World::StopRoutinesOf(const Component* owner) {
 void World::StopRoutinesOfObject(const GameObject* obj) {
   for (auto& r : routines_) {
     if (!r.root || r.ownerObject != obj) continue;
-    if (r.id == running_) r.stopRequested = true;
-    else { DestroyChain(r.root); r.root = {}; }
+    if (r.id == running_)
+      r.stopRequested = true;
+    else {
+      DestroyChain(r.root);
+      r.root = {};
+    }
   }
   CompactRoutinesIfIdle();
 }
@@ -604,16 +629,21 @@ void World::RunInvokes() {
   // Calls added while running wait for the next frame at the earliest.
   size_t n = invokes_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (invokes_[i].cancelled || !invokes_[i].owner) { invokes_[i].cancelled = true; continue; }
+    if (invokes_[i].cancelled || !invokes_[i].owner) {
+      invokes_[i].cancelled = true;
+      continue;
+    }
     if (time_.time + 1e-9 < invokes_[i].due) continue;
     std::function<void()> fn = invokes_[i].fn;  // the list may grow while it runs
-    if (invokes_[i].rate > 0.0f) invokes_[i].due += invokes_[i].rate;
-    else invokes_[i].cancelled = true;
+    if (invokes_[i].rate > 0.0f)
+      invokes_[i].due += invokes_[i].rate;
+    else
+      invokes_[i].cancelled = true;
     fn();
   }
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                [](const DelayedCall& d) { return d.cancelled || !d.owner; }),
-                 invokes_.end());
+  invokes_.erase(
+      std::remove_if(invokes_.begin(), invokes_.end(), [](const DelayedCall& d) { return d.cancelled || !d.owner; }),
+      invokes_.end());
 }
 
 }  // namespace engine

@@ -36,7 +36,7 @@ struct Time {
   float unscaledDeltaTime = 0.0f;  // capped, unscaled
   float fixedDeltaTime = 0.02f;
   float timeScale = 1.0f;
-  double time = 0.0;               // scaled game time since start
+  double time = 0.0;  // scaled game time since start
   double unscaledTime = 0.0;
   double realtimeSinceStartup = 0.0;  // uncapped
   double fixedTime = 0.0;
@@ -46,7 +46,7 @@ struct Time {
 };
 
 struct Screen {
-  int width = 1080;   // pixels
+  int width = 1080;  // pixels
   int height = 1920;
   float dpi = 420.0f;
   int sleepTimeout = -2;  // -1 never sleep, -2 system setting
@@ -66,8 +66,8 @@ class EngineSystem {
   virtual void PointerEvents() {}
   virtual void LateFrame() {}
   virtual void Draw() {}
-  virtual void BeforeSceneChange() {}   // old scenes are about to be destroyed
-  virtual void AfterSceneChange() {}    // the new scene is created, before scene-loaded
+  virtual void BeforeSceneChange() {}  // old scenes are about to be destroyed
+  virtual void AfterSceneChange() {}   // the new scene is created, before scene-loaded
   // Automation hooks (engine/app's script runner and dump).
   virtual bool CaptureScreenshot(const std::string& /*pngPath*/) { return false; }
   // Screen rectangle [x, y, w, h] in pixels (origin bottom left) of a UI rectangle or of
@@ -110,7 +110,8 @@ class World {
   // Copies a template or live object (its subtree, components and fields; references
   // into the subtree point to the copy) and places it in the active scene.
   GameObject* Instantiate(GameObject* original, GameObject* parent = nullptr);
-  GameObject* Instantiate(GameObject* original, const Vec3& position, const Quat& rotation, GameObject* parent = nullptr);
+  GameObject* Instantiate(GameObject* original, const Vec3& position, const Quat& rotation,
+                          GameObject* parent = nullptr);
   void Destroy(GameObject* obj, float delay = 0.0f);  // at the end of the frame (or after delay)
   void Destroy(Component* c);
   void DestroyImmediate(GameObject* obj);

@@ -42,8 +42,10 @@ class DesktopAndroidBridge final : public AndroidBridge {
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
     for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
       SDL_Haptic* h = SDL_HapticOpen(i);
-      if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) haptic_ = h;
-      else if (h) SDL_HapticClose(h);
+      if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0)
+        haptic_ = h;
+      else if (h)
+        SDL_HapticClose(h);
     }
   }
   bool probed_ = false;

@@ -29,19 +29,22 @@ class DeviceSystem final : public EngineSystem {
   int order() const override { return 5; }
 };
 
-const SystemRegistrar deviceRegistrar{
-    "device", 5, [](World&, const AppConfig& config) -> std::unique_ptr<EngineSystem> {
-      Device::SetUrlLaunchEnabled(!config.headless && !config.nullDevices);
-      if (!config.dataDir.empty()) Device::SetGallery(MakeDesktopGalleryPicker(config.dataDir + "/gallery"));
-      return std::make_unique<DeviceSystem>();
-    }};
+const SystemRegistrar deviceRegistrar{"device", 5,
+                                      [](World&, const AppConfig& config) -> std::unique_ptr<EngineSystem> {
+                                        Device::SetUrlLaunchEnabled(!config.headless && !config.nullDevices);
+                                        if (!config.dataDir.empty())
+                                          Device::SetGallery(MakeDesktopGalleryPicker(config.dataDir + "/gallery"));
+                                        return std::make_unique<DeviceSystem>();
+                                      }};
 }  // namespace
 
 void Device::SetSleepTimeout(World& world, int timeout) {
   world.screen().sleepTimeout = timeout;
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-  if (timeout == kSleepNever) SDL_DisableScreenSaver();
-  else SDL_EnableScreenSaver();
+  if (timeout == kSleepNever)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
 }
 
 bool Device::IsLaunchableUrl(std::string_view url) {

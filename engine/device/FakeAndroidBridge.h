@@ -73,10 +73,18 @@ class FakeAndroidBridge final : public AndroidBridge {
       if (i) s += ", ";
       const BridgeArg& a = args[i];
       switch (a.kind) {
-        case BridgeArg::Kind::Int32: s += "int " + std::to_string(a.number); break;
-        case BridgeArg::Kind::Int64: s += "long " + std::to_string(a.number); break;
-        case BridgeArg::Kind::Object: s += "object " + NameOf(a.object); break;
-        case BridgeArg::Kind::String: s += "String " + std::string(a.text); break;
+        case BridgeArg::Kind::Int32:
+          s += "int " + std::to_string(a.number);
+          break;
+        case BridgeArg::Kind::Int64:
+          s += "long " + std::to_string(a.number);
+          break;
+        case BridgeArg::Kind::Object:
+          s += "object " + NameOf(a.object);
+          break;
+        case BridgeArg::Kind::String:
+          s += "String " + std::string(a.text);
+          break;
       }
     }
     return s + ")";

@@ -17,9 +17,10 @@ void Input::BeginFrame() {
   }
   for (bool& k : keysDown_) k = false;
   // Ended touches leave; the others become stationary until moved.
-  touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
-                                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
-                 touches_.end());
+  touches_.erase(
+      std::remove_if(touches_.begin(), touches_.end(),
+                     [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+      touches_.end());
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = Vec2(0.0f);
@@ -106,13 +107,30 @@ PlatformInputFactory GetPlatformInputFactory() { return Platform(); }
 void ScriptedInput::Poll(Input& input, float) {
   for (const Event& e : events_) {
     switch (e.kind) {
-      case Kind::Press: input.PointerPress(e.p); last_ = e.p; break;
-      case Kind::Move: input.PointerMove(e.p); last_ = e.p; break;
-      case Kind::Release: input.PointerRelease(e.p); last_ = e.p; break;
-      case Kind::Touch: input.TouchEvent(e.id, e.phase, e.p); break;
-      case Kind::KeyDown: input.KeyPress(static_cast<Key>(e.id)); break;
-      case Kind::KeyUp: input.KeyRelease(static_cast<Key>(e.id)); break;
-      case Kind::Tilt: input.SetAcceleration(e.g); break;
+      case Kind::Press:
+        input.PointerPress(e.p);
+        last_ = e.p;
+        break;
+      case Kind::Move:
+        input.PointerMove(e.p);
+        last_ = e.p;
+        break;
+      case Kind::Release:
+        input.PointerRelease(e.p);
+        last_ = e.p;
+        break;
+      case Kind::Touch:
+        input.TouchEvent(e.id, e.phase, e.p);
+        break;
+      case Kind::KeyDown:
+        input.KeyPress(static_cast<Key>(e.id));
+        break;
+      case Kind::KeyUp:
+        input.KeyRelease(static_cast<Key>(e.id));
+        break;
+      case Kind::Tilt:
+        input.SetAcceleration(e.g);
+        break;
     }
   }
   events_.clear();

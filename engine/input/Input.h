@@ -59,7 +59,8 @@ class Input {
   // ad takes the back key). Back and Escape count as one.
   void ConsumeKeyDown(Key k) {
     keysDown_[static_cast<int>(k)] = false;
-    if (k == Key::Back || k == Key::Escape) keysDown_[static_cast<int>(Key::Back)] = keysDown_[static_cast<int>(Key::Escape)] = false;
+    if (k == Key::Back || k == Key::Escape)
+      keysDown_[static_cast<int>(Key::Back)] = keysDown_[static_cast<int>(Key::Escape)] = false;
   }
   bool pointerConsumed() const { return pointerConsumed_; }
 

@@ -13,8 +13,8 @@
 namespace engine {
 namespace {
 
-constexpr float kTiltAngle = 0.6f;      // radians of keyboard tilt at full press
-constexpr float kTiltResponse = 6.0f;   // 1/s: how fast the keyboard tilt follows the keys
+constexpr float kTiltAngle = 0.6f;     // radians of keyboard tilt at full press
+constexpr float kTiltResponse = 6.0f;  // 1/s: how fast the keyboard tilt follows the keys
 constexpr float kShakeSeconds = 0.35f;
 constexpr float kStandardGravity = 9.80665f;
 
@@ -72,30 +72,58 @@ class SdlInput final : public InputSource {
 
   static bool KeyOf(SDL_Keycode k, Key& out) {
     switch (k) {
-      case SDLK_ESCAPE: out = Key::Escape; return true;
+      case SDLK_ESCAPE:
+        out = Key::Escape;
+        return true;
       case SDLK_BACKSPACE:
-      case SDLK_AC_BACK: out = Key::Back; return true;
-      case SDLK_SPACE: out = Key::Space; return true;
-      case SDLK_RETURN: out = Key::Enter; return true;
-      case SDLK_LEFT: case SDLK_a: out = Key::Left; return true;
-      case SDLK_RIGHT: case SDLK_d: out = Key::Right; return true;
-      case SDLK_UP: case SDLK_w: out = Key::Up; return true;
-      case SDLK_DOWN: case SDLK_s: out = Key::Down; return true;
-      default: return false;
+      case SDLK_AC_BACK:
+        out = Key::Back;
+        return true;
+      case SDLK_SPACE:
+        out = Key::Space;
+        return true;
+      case SDLK_RETURN:
+        out = Key::Enter;
+        return true;
+      case SDLK_LEFT:
+      case SDLK_a:
+        out = Key::Left;
+        return true;
+      case SDLK_RIGHT:
+      case SDLK_d:
+        out = Key::Right;
+        return true;
+      case SDLK_UP:
+      case SDLK_w:
+        out = Key::Up;
+        return true;
+      case SDLK_DOWN:
+      case SDLK_s:
+        out = Key::Down;
+        return true;
+      default:
+        return false;
     }
   }
 
   void Handle(Input& input, const SDL_Event& e) {
     switch (e.type) {
-      case SDL_QUIT: quit_ = true; break;
+      case SDL_QUIT:
+        quit_ = true;
+        break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) input.PointerPress(Logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y), static_cast<int>(e.button.windowID)));
+        if (e.button.button == SDL_BUTTON_LEFT)
+          input.PointerPress(Logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
+                                     static_cast<int>(e.button.windowID)));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) input.PointerRelease(Logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y), static_cast<int>(e.button.windowID)));
+        if (e.button.button == SDL_BUTTON_LEFT)
+          input.PointerRelease(Logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
+                                       static_cast<int>(e.button.windowID)));
         break;
       case SDL_MOUSEMOTION:
-        input.PointerMove(Logical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), static_cast<int>(e.motion.windowID)));
+        input.PointerMove(Logical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y),
+                                  static_cast<int>(e.motion.windowID)));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
@@ -104,7 +132,9 @@ class SdlInput final : public InputSource {
         float lw = w ? static_cast<float>(w->screen().width) : 1.0f;
         float lh = w ? static_cast<float>(w->screen().height) : 1.0f;
         Vec2 p(e.tfinger.x * lw, (1.0f - e.tfinger.y) * lh);
-        TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+        TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                    : TouchPhase::Moved;
         input.TouchEvent(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), phase, p);
         break;
       }
@@ -128,7 +158,8 @@ class SdlInput final : public InputSource {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 

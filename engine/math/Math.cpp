@@ -36,9 +36,7 @@ Vec3 ToEuler(const Quat& qIn) {
   return Vec3(wrap(x * kRad2Deg), wrap(y * kRad2Deg), wrap(z * kRad2Deg));
 }
 
-Quat AngleAxis(float degrees, const Vec3& axis) {
-  return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
-}
+Quat AngleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
   Vec3 f = glm::normalize(forward);
@@ -96,12 +94,25 @@ Color HSVToRGB(float h, float s, float v) {
   float hp = h * 6.0f;
   float x = c * (1.0f - std::abs(std::fmod(hp, 2.0f) - 1.0f));
   float r = 0, g = 0, b = 0;
-  if (hp < 1) { r = c; g = x; }
-  else if (hp < 2) { r = x; g = c; }
-  else if (hp < 3) { g = c; b = x; }
-  else if (hp < 4) { g = x; b = c; }
-  else if (hp < 5) { r = x; b = c; }
-  else { r = c; b = x; }
+  if (hp < 1) {
+    r = c;
+    g = x;
+  } else if (hp < 2) {
+    r = x;
+    g = c;
+  } else if (hp < 3) {
+    g = c;
+    b = x;
+  } else if (hp < 4) {
+    g = x;
+    b = c;
+  } else if (hp < 5) {
+    r = x;
+    b = c;
+  } else {
+    r = c;
+    b = x;
+  }
   float m = v - c;
   return Color(r + m, g + m, b + m, 1.0f);
 }
@@ -112,10 +123,16 @@ void RGBToHSV(const Color& c, float& h, float& s, float& v) {
   float d = mx - mn;
   v = mx;
   s = mx > 0 ? d / mx : 0.0f;
-  if (d <= 0) { h = 0; return; }
-  if (mx == c.r) h = std::fmod((c.g - c.b) / d, 6.0f);
-  else if (mx == c.g) h = (c.b - c.r) / d + 2.0f;
-  else h = (c.r - c.g) / d + 4.0f;
+  if (d <= 0) {
+    h = 0;
+    return;
+  }
+  if (mx == c.r)
+    h = std::fmod((c.g - c.b) / d, 6.0f);
+  else if (mx == c.g)
+    h = (c.b - c.r) / d + 2.0f;
+  else
+    h = (c.r - c.g) / d + 4.0f;
   h /= 6.0f;
   if (h < 0) h += 1.0f;
 }

@@ -36,7 +36,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 bool IsFinite(const Vec3& v);
 
 Color ColorRGBA8(int r, int g, int b, int a = 255);
-Color HSVToRGB(float h, float s, float v);           // all 0..1
+Color HSVToRGB(float h, float s, float v);  // all 0..1
 void RGBToHSV(const Color& c, float& h, float& s, float& v);
 
 // A half line: origin and unit direction.

@@ -31,20 +31,20 @@ struct ColliderRecord {
   Impl* impl = nullptr;
   Collider* collider = nullptr;
   const Transform* transform = nullptr;
-  uint64_t serial = 0;       // registration order; keys contact pairs
-  size_t index = 0;          // position in Impl::colliders
+  uint64_t serial = 0;  // registration order; keys contact pairs
+  size_t index = 0;     // position in Impl::colliders
   BodyRecord* body = nullptr;
   bool solidChild = false;
-  int childIndex = -1;       // in the body's compound, or -1
+  int childIndex = -1;  // in the body's compound, or -1
   std::unique_ptr<btCollisionShape> shape;
   // Triangle mesh storage (the shape refers to it).
   std::vector<float> meshVertices;
   std::vector<int> meshIndices;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-  std::unique_ptr<btCollisionObject> object;  // static colliders and body triggers
+  std::unique_ptr<btCollisionObject> object;             // static colliders and body triggers
   btTransform localToBody = btTransform::getIdentity();  // body triggers: pose in the body's frame
-  uint32_t version = 0;      // transform version last synced
-  Vec3 scale{1.0f};          // absolute lossy scale the shape was built with
+  uint32_t version = 0;                                  // transform version last synced
+  Vec3 scale{1.0f};                                      // absolute lossy scale the shape was built with
 };
 
 struct BodyRecord {
@@ -60,7 +60,7 @@ struct BodyRecord {
   bool hasMoveTarget = false;
   btTransform moveTarget;
   uint32_t version = 0;
-  btVector3 preVelocity{0, 0, 0};             // linear velocity before the last step
+  btVector3 preVelocity{0, 0, 0};  // linear velocity before the last step
 };
 
 }  // namespace engine::physics_detail

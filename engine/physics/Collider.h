@@ -89,7 +89,7 @@ class CapsuleCollider final : public Collider {
   void Visit(FieldVisitor& v) override;
   Kind kind() const override { return Kind::Capsule; }
   float radius() const { return radius_; }
-  float height() const { return height_; }  // end to end, caps included
+  float height() const { return height_; }      // end to end, caps included
   int direction() const { return direction_; }  // 0 = x, 1 = y, 2 = z
   void SetRadius(float r);
   void SetHeight(float h);

@@ -24,9 +24,9 @@ enum class ForceMode : int {
 };
 
 struct ContactPoint {
-  Vec3 point{0.0f};              // world position, midway between the two surfaces
-  Vec3 normal{0.0f, 1.0f, 0.0f}; // from the other collider towards thisCollider
-  float separation = 0.0f;       // negative while the shapes overlap
+  Vec3 point{0.0f};               // world position, midway between the two surfaces
+  Vec3 normal{0.0f, 1.0f, 0.0f};  // from the other collider towards thisCollider
+  float separation = 0.0f;        // negative while the shapes overlap
   Collider* thisCollider = nullptr;
   Collider* otherCollider = nullptr;
 };
@@ -50,7 +50,7 @@ struct Collision {
 
 struct RaycastHit {
   Collider* collider = nullptr;
-  Rigidbody* rigidbody = nullptr;  // the collider's body, or null
+  Rigidbody* rigidbody = nullptr;    // the collider's body, or null
   GameObject* gameObject = nullptr;  // the collider's own object
   Vec3 point{0.0f};
   Vec3 normal{0.0f};

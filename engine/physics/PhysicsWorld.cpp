@@ -131,10 +131,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 struct Impl {
-  explicit Impl(PhysicsWorld& o)
-      : owner(o),
-        dispatcher(&config),
-        dynamics(&dispatcher, &broadphase, &solver, &config) {
+  explicit Impl(PhysicsWorld& o) : owner(o), dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config) {
     dynamics.impl = this;
     dynamics.setGravity(btVector3(0, btScalar(-9.81), 0));
     dynamics.setForceUpdateAllAabbs(false);  // statics are updated when they move
@@ -205,7 +202,8 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
   };
   Side sa = side(a), sb = side(b);
   if (sa.body && sa.body == sb.body) return false;  // a body's trigger against its own body
-  bool trigger = (sa.collider && sa.collider->collider->isTrigger()) || (sb.collider && sb.collider->collider->isTrigger());
+  bool trigger =
+      (sa.collider && sa.collider->collider->isTrigger()) || (sb.collider && sb.collider->collider->isTrigger());
   if (trigger) return sa.body || sb.body;
   bool dynamicA = sa.body && !sa.body->kinematic;
   bool dynamicB = sb.body && !sb.body->kinematic;
@@ -255,9 +253,12 @@ bool Impl::BuildShape(ColliderRecord& rec) {
         return false;
       }
       float cylinder = std::max(0.0f, h - 2.0f * r);
-      if (axis == 0) rec.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-      else if (axis == 1) rec.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-      else rec.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      if (axis == 0)
+        rec.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+      else if (axis == 1)
+        rec.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+      else
+        rec.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
       break;
     }
     case Collider::Kind::Mesh: {
@@ -281,8 +282,9 @@ bool Impl::BuildShape(ColliderRecord& rec) {
                      " usable vertices cannot make a convex hull; left out of physics");
           return false;
         }
-        auto shape = std::make_unique<btConvexHullShape>(rec.meshVertices.data(), static_cast<int>(rec.meshVertices.size() / 3),
-                                                         static_cast<int>(3 * sizeof(float)));
+        auto shape =
+            std::make_unique<btConvexHullShape>(rec.meshVertices.data(), static_cast<int>(rec.meshVertices.size() / 3),
+                                                static_cast<int>(3 * sizeof(float)));
         shape->optimizeConvexHull();
         shape->setMargin(btScalar(0.01));
         rec.shape = std::move(shape);
@@ -296,8 +298,12 @@ bool Impl::BuildShape(ColliderRecord& rec) {
       const uint32_t n = static_cast<uint32_t>(verts.size());
       size_t skipped = 0;
       for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-        if (idx[i] >= n || idx[i + 1] >= n || idx[i + 2] >= n) { ++skipped; continue; }
-        rec.meshIndices.insert(rec.meshIndices.end(), {static_cast<int>(idx[i]), static_cast<int>(idx[i + 1]), static_cast<int>(idx[i + 2])});
+        if (idx[i] >= n || idx[i + 1] >= n || idx[i + 2] >= n) {
+          ++skipped;
+          continue;
+        }
+        rec.meshIndices.insert(rec.meshIndices.end(),
+                               {static_cast<int>(idx[i]), static_cast<int>(idx[i + 1]), static_cast<int>(idx[i + 2])});
       }
       if (skipped > 0 || idx.size() % 3 != 0)
         LogWarning("MeshCollider '", path, "': ", skipped, " triangles with indices out of range and ", idx.size() % 3,
@@ -438,8 +444,10 @@ void Impl::ConfigureBody(BodyRecord& b) {
     btVector3 inertia(1, 1, 1);
     const btCollisionShape* shape = body.getCollisionShape();
     bool hasShape = b.direct || (b.compound && b.compound->getNumChildShapes() > 0);
-    if (hasShape) shape->calculateLocalInertia(m, inertia);
-    else inertia *= m;
+    if (hasShape)
+      shape->calculateLocalInertia(m, inertia);
+    else
+      inertia *= m;
     body.setMassProps(m, inertia);
     body.forceActivationState(ACTIVE_TAG);
     body.activate(true);
@@ -448,16 +456,23 @@ void Impl::ConfigureBody(BodyRecord& b) {
   const float dt = owner.world().time().fixedDeltaTime;
   body.setDamping(DampingFor(rb.drag(), dt), DampingFor(rb.angularDrag(), dt));
   const int k = rb.constraints();
-  body.setLinearFactor(btVector3((k & kFreezePositionX) ? 0 : 1, (k & kFreezePositionY) ? 0 : 1, (k & kFreezePositionZ) ? 0 : 1));
-  body.setAngularFactor(btVector3((k & kFreezeRotationX) ? 0 : 1, (k & kFreezeRotationY) ? 0 : 1, (k & kFreezeRotationZ) ? 0 : 1));
+  body.setLinearFactor(
+      btVector3((k & kFreezePositionX) ? 0 : 1, (k & kFreezePositionY) ? 0 : 1, (k & kFreezePositionZ) ? 0 : 1));
+  body.setAngularFactor(
+      btVector3((k & kFreezeRotationX) ? 0 : 1, (k & kFreezeRotationY) ? 0 : 1, (k & kFreezeRotationZ) ? 0 : 1));
   body.setSleepingThresholds(kSleepLinear, kSleepAngular);
-  if (rb.useGravity()) body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-  else body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (rb.useGravity())
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+  else
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   body.setGravity(rb.useGravity() ? dynamics.getGravity() : btVector3(0, 0, 0));
   ColliderRecord* first = b.direct;
   if (!first)
     for (ColliderRecord* c : b.colliders)
-      if (c->solidChild) { first = c; break; }
+      if (c->solidChild) {
+        first = c;
+        break;
+      }
   body.setFriction(first ? first->collider->friction() : 0.6f);
   body.setRestitution(first ? first->collider->bounciness() : 0.0f);
 }
@@ -558,7 +573,10 @@ void Impl::RemoveBody(Rigidbody* rb) {
     cr->childIndex = -1;
     bool staysActive = true;
     for (const GameObject* g = cr->collider->gameObject(); g; g = g->parent())
-      if (!g->activeInHierarchy()) { staysActive = false; break; }
+      if (!g->activeInHierarchy()) {
+        staysActive = false;
+        break;
+      }
     if (staysActive) PlaceInWorld(*cr);
   }
   size_t i = b->index;
@@ -599,7 +617,10 @@ void Impl::Sync(float dt) {
     for (ColliderRecord* c : b.colliders) {
       if (c->transform->version() == c->version) continue;
       c->version = c->transform->version();
-      if (AbsScale(*c->transform) != c->scale) { refreshList.push_back(c->collider); continue; }
+      if (AbsScale(*c->transform) != c->scale) {
+        refreshList.push_back(c->collider);
+        continue;
+      }
       dirty = true;
       const btTransform pose = ColliderPose(*c->transform, c->collider->center());
       const btTransform inv = ObjectPose(*b.transform).inverse();
@@ -616,7 +637,10 @@ void Impl::Sync(float dt) {
     ColliderRecord& c = *cp;
     if (c.body || c.transform->version() == c.version) continue;
     c.version = c.transform->version();
-    if (AbsScale(*c.transform) != c.scale || BodyFor(c.collider)) { refreshList.push_back(c.collider); continue; }
+    if (AbsScale(*c.transform) != c.scale || BodyFor(c.collider)) {
+      refreshList.push_back(c.collider);
+      continue;
+    }
     c.object->setWorldTransform(ColliderPose(*c.transform, c.collider->center()));
     dynamics.updateSingleAabb(c.object.get());
     dirty = true;
@@ -687,7 +711,10 @@ void Impl::CollectPairs() {
       ColliderRecord* b = swap ? c0 : c1;
       PairState* p = nullptr;
       for (size_t k = firstOfManifold; k < current.size(); ++k)
-        if (current[k].serialA == a->serial && current[k].serialB == b->serial) { p = &current[k]; break; }
+        if (current[k].serialA == a->serial && current[k].serialB == b->serial) {
+          p = &current[k];
+          break;
+        }
       if (!p) {
         p = &current.emplace_back();
         p->serialA = a->serial;
@@ -716,7 +743,9 @@ void Impl::CollectPairs() {
   });
   // Two manifolds may carry the same collider pair (rare); keep the first.
   current.erase(std::unique(current.begin(), current.end(),
-                            [](const PairState& x, const PairState& y) { return x.serialA == y.serialA && x.serialB == y.serialB; }),
+                            [](const PairState& x, const PairState& y) {
+                              return x.serialA == y.serialA && x.serialB == y.serialB;
+                            }),
                 current.end());
 }
 
@@ -732,10 +761,10 @@ void Impl::Deliver() {
   events.clear();
   size_t i = 0, j = 0;
   while (i < previous.size() || j < current.size()) {
-    const bool takePrev = j == current.size() ||
-                          (i < previous.size() && (previous[i].serialA != current[j].serialA
-                                                       ? previous[i].serialA < current[j].serialA
-                                                       : previous[i].serialB < current[j].serialB));
+    const bool takePrev =
+        j == current.size() ||
+        (i < previous.size() && (previous[i].serialA != current[j].serialA ? previous[i].serialA < current[j].serialA
+                                                                           : previous[i].serialB < current[j].serialB));
     const bool same = i < previous.size() && j < current.size() && previous[i].serialA == current[j].serialA &&
                       previous[i].serialB == current[j].serialB;
     if (same) {
@@ -787,9 +816,15 @@ void Impl::DeliverTo(const PairState& p, bool sideA, EventKind kind) {
       if (!SameRecord(p.a, p.serialA) || !SameRecord(p.b, p.serialB)) return;
       Collider* o = sideA ? p.b.get() : p.a.get();
       switch (kind) {
-        case EventKind::Enter: c->OnTriggerEnter(*o); break;
-        case EventKind::Stay: c->OnTriggerStay(*o); break;
-        case EventKind::Exit: c->OnTriggerExit(*o); break;
+        case EventKind::Enter:
+          c->OnTriggerEnter(*o);
+          break;
+        case EventKind::Stay:
+          c->OnTriggerStay(*o);
+          break;
+        case EventKind::Exit:
+          c->OnTriggerExit(*o);
+          break;
       }
     }
     return;
@@ -817,9 +852,15 @@ void Impl::DeliverTo(const PairState& p, bool sideA, EventKind kind) {
     // A handler may have removed either collider; the record says whether it is still in.
     if (!SameRecord(p.a, p.serialA) || !SameRecord(p.b, p.serialB)) return;
     switch (kind) {
-      case EventKind::Enter: c->OnCollisionEnter(col); break;
-      case EventKind::Stay: c->OnCollisionStay(col); break;
-      case EventKind::Exit: c->OnCollisionExit(col); break;
+      case EventKind::Enter:
+        c->OnCollisionEnter(col);
+        break;
+      case EventKind::Stay:
+        c->OnCollisionStay(col);
+        break;
+      case EventKind::Exit:
+        c->OnCollisionExit(col);
+        break;
     }
   }
 }
@@ -831,8 +872,7 @@ void Impl::DeliverTo(const PairState& p, bool sideA, EventKind kind) {
 using physics_detail::Impl;
 
 namespace {
-const SystemRegistrar kRegistrar{"physics", 100,
-                                 [](World& w, const AppConfig&) -> std::unique_ptr<EngineSystem> {
+const SystemRegistrar kRegistrar{"physics", 100, [](World& w, const AppConfig&) -> std::unique_ptr<EngineSystem> {
                                    return std::make_unique<PhysicsWorld>(w);
                                  }};
 }  // namespace

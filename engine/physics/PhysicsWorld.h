@@ -32,11 +32,11 @@ struct Impl;
 }
 
 struct PhysicsStats {
-  int bodies = 0;            // rigid bodies in the world
+  int bodies = 0;  // rigid bodies in the world
   int staticColliders = 0;
-  int contactPairs = 0;      // touching collider pairs after the last step
-  int triggerPairs = 0;      // overlapping trigger pairs after the last step
-  int eventsLastStep = 0;    // notifications delivered after the last step (per pair, not per receiver)
+  int contactPairs = 0;    // touching collider pairs after the last step
+  int triggerPairs = 0;    // overlapping trigger pairs after the last step
+  int eventsLastStep = 0;  // notifications delivered after the last step (per pair, not per receiver)
 };
 
 class PhysicsWorld final : public EngineSystem {

@@ -19,7 +19,8 @@ Vec3 ToGlm(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 
 bool CheckFinite(const Rigidbody& rb, const Vec3& v, const char* what) {
   if (IsFinite(v)) return true;
-  LogWarning("Rigidbody '", rb.gameObject()->Path(), "': ", what, " (", v.x, ", ", v.y, ", ", v.z, ") is not finite; ignored");
+  LogWarning("Rigidbody '", rb.gameObject()->Path(), "': ", what, " (", v.x, ", ", v.y, ", ", v.z,
+             ") is not finite; ignored");
   return false;
 }
 }  // namespace
@@ -125,10 +126,18 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
   btRigidBody& b = *record_->body;
   const btVector3 v = ToBt(f);
   switch (mode) {
-    case ForceMode::Force: b.applyCentralForce(v); break;
-    case ForceMode::Acceleration: b.applyCentralForce(v * mass_); break;
-    case ForceMode::Impulse: b.applyCentralImpulse(v); break;
-    case ForceMode::VelocityChange: b.applyCentralImpulse(v * mass_); break;
+    case ForceMode::Force:
+      b.applyCentralForce(v);
+      break;
+    case ForceMode::Acceleration:
+      b.applyCentralForce(v * mass_);
+      break;
+    case ForceMode::Impulse:
+      b.applyCentralImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      b.applyCentralImpulse(v * mass_);
+      break;
   }
   b.activate(true);
 }
@@ -142,10 +151,18 @@ void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
   // Acceleration and velocity change ignore the mass distribution: scale by the inertia.
   const btMatrix3x3 inertia = b.getInvInertiaTensorWorld().inverse();
   switch (mode) {
-    case ForceMode::Force: b.applyTorque(v); break;
-    case ForceMode::Acceleration: b.applyTorque(inertia * v); break;
-    case ForceMode::Impulse: b.applyTorqueImpulse(v); break;
-    case ForceMode::VelocityChange: b.applyTorqueImpulse(inertia * v); break;
+    case ForceMode::Force:
+      b.applyTorque(v);
+      break;
+    case ForceMode::Acceleration:
+      b.applyTorque(inertia * v);
+      break;
+    case ForceMode::Impulse:
+      b.applyTorqueImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      b.applyTorqueImpulse(inertia * v);
+      break;
   }
   b.activate(true);
 }

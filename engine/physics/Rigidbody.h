@@ -44,7 +44,7 @@ class Rigidbody final : public Component {
 
   float mass() const { return mass_; }
   void SetMass(float m);
-  float drag() const { return drag_; }              // linear: v /= 1 + drag * dt each step
+  float drag() const { return drag_; }  // linear: v /= 1 + drag * dt each step
   void SetDrag(float d);
   float angularDrag() const { return angularDrag_; }
   void SetAngularDrag(float d);

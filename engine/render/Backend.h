@@ -26,18 +26,18 @@ struct StreamVertex {
 
 struct DrawItem {
   const Material* material;
-  Mesh* mesh;                 // mesh draw (instances) when set, else stream geometry
-  const Texture* texture;     // stream draws: the sprite texture (nullptr = material's)
-  uint32_t firstInstance;     // into FrameData::instances
+  Mesh* mesh;              // mesh draw (instances) when set, else stream geometry
+  const Texture* texture;  // stream draws: the sprite texture (nullptr = material's)
+  uint32_t firstInstance;  // into FrameData::instances
   uint32_t instanceCount;
-  uint32_t firstIndex;        // stream draws: into FrameData::streamIndices
+  uint32_t firstIndex;  // stream draws: into FrameData::streamIndices
   uint32_t indexCount;
 };
 
 struct CameraPass {
   Mat4 viewProjection;
   Vec3 position;
-  Vec4 viewport;   // pixels x, y, w, h
+  Vec4 viewport;  // pixels x, y, w, h
   Color background;
   int clearFlags;
   uint32_t firstItem, itemCount;  // into FrameData::items

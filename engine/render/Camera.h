@@ -21,15 +21,15 @@ class Camera final : public Component {
   ENGINE_COMPONENT(Camera)
  public:
   bool orthographic = false;
-  float orthographicSize = 5.0f;   // half height in world units
-  float fieldOfView = 60.0f;       // vertical, degrees
+  float orthographicSize = 5.0f;  // half height in world units
+  float fieldOfView = 60.0f;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
-  int clearFlags = 0;              // CameraClear
-  float depth = 0.0f;              // draw order, ascending
+  int clearFlags = 0;                 // CameraClear
+  float depth = 0.0f;                 // draw order, ascending
   Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // normalised viewport x, y, w, h
-  int cullingMask = -1;            // object layers drawn (bit per GameObject::layer())
+  int cullingMask = -1;               // object layers drawn (bit per GameObject::layer())
 
   void Visit(FieldVisitor& v) override;
   void OnEnable() override;
@@ -44,9 +44,9 @@ class Camera final : public Component {
   Mat4 projectionMatrix() const;
   Mat4 viewProjectionMatrix() const { return projectionMatrix() * viewMatrix(); }
 
-  Vec3 WorldToScreenPoint(const Vec3& world) const;    // z = distance along the view axis
+  Vec3 WorldToScreenPoint(const Vec3& world) const;  // z = distance along the view axis
   Vec3 WorldToViewportPoint(const Vec3& world) const;
-  Vec3 ScreenToWorldPoint(const Vec3& screen) const;   // screen.z = distance from the camera
+  Vec3 ScreenToWorldPoint(const Vec3& screen) const;  // screen.z = distance from the camera
   Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
   Vec3 ScreenToViewportPoint(const Vec3& screen) const;
   Vec3 ViewportToScreenPoint(const Vec3& viewport) const;

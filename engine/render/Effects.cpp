@@ -60,7 +60,8 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::Play() {
-  if (pool_.size() != size_t(std::clamp(maxParticles, 1, 100000))) pool_.resize(size_t(std::clamp(maxParticles, 1, 100000)));
+  if (pool_.size() != size_t(std::clamp(maxParticles, 1, 100000)))
+    pool_.resize(size_t(std::clamp(maxParticles, 1, 100000)));
   if (!playing_) {
     time_ = 0.0f;
     emitAccumulator_ = 0.0f;
@@ -237,12 +238,17 @@ void Animation::Sample(float t) {
   Transform& tr = transform();
   for (const AnimationCurve& c : clips[size_t(playing_)].curves) {
     Vec4 v = Evaluate(c.keys, t);
-    if (c.property == "position") tr.SetLocalPosition(Vec3(v));
-    else if (c.property == "rotation") tr.SetLocalEulerAngles(Vec3(v));
-    else if (c.property == "scale") tr.SetLocalScale(Vec3(v));
+    if (c.property == "position")
+      tr.SetLocalPosition(Vec3(v));
+    else if (c.property == "rotation")
+      tr.SetLocalEulerAngles(Vec3(v));
+    else if (c.property == "scale")
+      tr.SetLocalScale(Vec3(v));
     else if (c.property == "color") {
-      if (auto* sr = gameObject()->GetComponent<SpriteRenderer>()) sr->color = v;
-      else if (auto* r = gameObject()->GetComponent<Renderer>()) r->material()->SetColor(v);
+      if (auto* sr = gameObject()->GetComponent<SpriteRenderer>())
+        sr->color = v;
+      else if (auto* r = gameObject()->GetComponent<Renderer>())
+        r->material()->SetColor(v);
     }
   }
 }
@@ -304,7 +310,8 @@ bool PostProcessProfile::operator==(const PostProcessProfile& o) const {
     return std::tie(s.enabled, s.postExposure, s.contrast, s.saturation, s.hueShift, s.temperature, s.colorFilter);
   };
   auto g = [](const VignetteSettings& s) { return std::tie(s.enabled, s.intensity, s.smoothness, s.center, s.color); };
-  return name == o.name && b(bloom) == b(o.bloom) && c(colorGrading) == c(o.colorGrading) && g(vignette) == g(o.vignette);
+  return name == o.name && b(bloom) == b(o.bloom) && c(colorGrading) == c(o.colorGrading) &&
+         g(vignette) == g(o.vignette);
 }
 
 void PostProcessVolume::Visit(FieldVisitor& v) {

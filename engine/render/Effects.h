@@ -41,16 +41,16 @@ class ParticleSystem final : public Renderer {
   float startSize = 0.1f;
   float startSizeRandom = 0.0f;
   Color startColor{1.0f};
-  float gravityModifier = 0.0f;      // x (0, -9.81, 0)
+  float gravityModifier = 0.0f;  // x (0, -9.81, 0)
   int maxParticles = 1000;
-  bool worldSpace = true;            // false: particles move with the object
+  bool worldSpace = true;  // false: particles move with the object
   // Emission.
   float rateOverTime = 10.0f;
   std::vector<ParticleBurst> bursts;
   // Shape: a cone around the object's +z (angle 0 = straight) from a disc of radius.
   float shapeAngle = 25.0f;
   float shapeRadius = 0.0f;
-  bool shapeSphere = false;          // true: random directions from a sphere of radius
+  bool shapeSphere = false;  // true: random directions from a sphere of radius
   // Over life: size multiplier and colour from start to end.
   float sizeOverLifeEnd = 1.0f;
   Color colorOverLifeEnd{1.0f, 1.0f, 1.0f, 0.0f};
@@ -99,7 +99,7 @@ struct AnimationKey {
 };
 
 struct AnimationCurve {
-  std::string property;  // "position", "rotation", "scale", "color"
+  std::string property;            // "position", "rotation", "scale", "color"
   std::vector<AnimationKey> keys;  // ascending time; linear between keys
   void Visit(FieldVisitor& v);
 };
@@ -138,8 +138,8 @@ class Animation final : public Component {
 struct BloomSettings {
   bool enabled = false;
   float intensity = 1.0f;
-  float threshold = 0.9f;   // brightness above which pixels glow
-  float scatter = 0.7f;     // 0..1 spread
+  float threshold = 0.9f;  // brightness above which pixels glow
+  float scatter = 0.7f;    // 0..1 spread
   Color tint{1.0f};
   void Visit(FieldVisitor& v);
 };
@@ -155,8 +155,8 @@ struct ColorGradingSettings {
 };
 struct VignetteSettings {
   bool enabled = false;
-  float intensity = 0.0f;     // 0..1
-  float smoothness = 0.2f;    // 0..1
+  float intensity = 0.0f;   // 0..1
+  float smoothness = 0.2f;  // 0..1
   Vec2 center{0.5f, 0.5f};
   Color color{0.0f, 0.0f, 0.0f, 1.0f};
   void Visit(FieldVisitor& v);

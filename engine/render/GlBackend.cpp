@@ -176,7 +176,7 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
   LogInfo("renderer: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " / ",
           reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
-  static const char* kDefines[7] = {"SHADER_UNLIT", "SHADER_LIT", "SHADER_SPRITE", "SHADER_NEON",
+  static const char* kDefines[7] = {"SHADER_UNLIT", "SHADER_LIT",  "SHADER_SPRITE",  "SHADER_NEON",
                                     "SHADER_WATER", "SHADER_LINE", "SHADER_PARTICLE"};
   std::string head = shaders::kSceneFragmentHead;
   for (int i = 0; i < 7; ++i) {
@@ -184,10 +184,21 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
     SceneProgram& p = programs_[i];
     p.id = Link(shaders::kSceneVertex, fs);
     auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-    p.viewProj = u("uViewProj"); p.st = u("uST"); p.tex = u("uTex"); p.baseColor = u("uBaseColor");
-    p.emission = u("uEmission"); p.smoothness = u("uSmoothness"); p.glow = u("uGlow");
-    p.lightDir = u("uLightDir"); p.lightColor = u("uLightColor"); p.ambient = u("uAmbient"); p.camPos = u("uCamPos");
-    p.wavePos = u("uWavePos"); p.waveTime = u("uWaveTime"); p.waveLimit = u("uWaveLimit"); p.waveSpeed = u("uWaveSpeed");
+    p.viewProj = u("uViewProj");
+    p.st = u("uST");
+    p.tex = u("uTex");
+    p.baseColor = u("uBaseColor");
+    p.emission = u("uEmission");
+    p.smoothness = u("uSmoothness");
+    p.glow = u("uGlow");
+    p.lightDir = u("uLightDir");
+    p.lightColor = u("uLightColor");
+    p.ambient = u("uAmbient");
+    p.camPos = u("uCamPos");
+    p.wavePos = u("uWavePos");
+    p.waveTime = u("uWaveTime");
+    p.waveLimit = u("uWaveLimit");
+    p.waveSpeed = u("uWaveSpeed");
   }
   overlayProgram_ = Link(shaders::kOverlayVertex, shaders::kOverlayFragment);
   brightProgram_ = Link(shaders::kFullscreenVertex, shaders::kBrightFragment);
@@ -203,11 +214,14 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<void*>(offsetof(StreamVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
+                        reinterpret_cast<void*>(offsetof(StreamVertex, position)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), reinterpret_cast<void*>(offsetof(StreamVertex, uv)));
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
+                        reinterpret_cast<void*>(offsetof(StreamVertex, uv)));
   glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex), reinterpret_cast<void*>(offsetof(StreamVertex, color)));
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex),
+                        reinterpret_cast<void*>(offsetof(StreamVertex, color)));
   glGenVertexArrays(1, &overlayVao_);
   glGenBuffers(1, &overlayVbo_);
   glGenBuffers(1, &overlayIbo_);
@@ -215,11 +229,14 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                        reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                        reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OverlayVertex),
+                        reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
   glBindVertexArray(0);
 
   glGenTextures(1, &white_);
@@ -261,7 +278,8 @@ void GlBackend::EnsureTarget(Target& t, int w, int h, bool depth) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
   }
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) LogError("render target ", w, "x", h, " is incomplete");
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    LogError("render target ", w, "x", h, " is incomplete");
 }
 
 void GlBackend::ReleaseQueued() {
@@ -341,8 +359,13 @@ GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
 GpuMesh& GlBackend::Upload(Mesh& mesh, RenderStats& stats) {
   if (!mesh.gpuHandle || mesh.gpuOwner != id_ || mesh.gpuHandle >= meshes_.size() || !meshes_[mesh.gpuHandle].vao) {
     uint32_t h;
-    if (!freeMeshes_.empty()) { h = freeMeshes_.back(); freeMeshes_.pop_back(); }
-    else { h = uint32_t(meshes_.size()); meshes_.emplace_back(); }
+    if (!freeMeshes_.empty()) {
+      h = freeMeshes_.back();
+      freeMeshes_.pop_back();
+    } else {
+      h = uint32_t(meshes_.size());
+      meshes_.emplace_back();
+    }
     GpuMesh& g = meshes_[h];
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -360,40 +383,66 @@ GpuMesh& GlBackend::Upload(Mesh& mesh, RenderStats& stats) {
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   if (mesh.layoutDirty() || n != g.capacity || hasN != g.hasNormal || hasUV != g.hasUV || hasC != g.hasColor) {
     g.capacity = n;
-    g.hasNormal = hasN; g.hasUV = hasUV; g.hasColor = hasC;
+    g.hasNormal = hasN;
+    g.hasUV = hasUV;
+    g.hasColor = hasC;
     g.offNormal = n * sizeof(Vec3);
     g.offUV = g.offNormal + (hasN ? n * sizeof(Vec3) : 0);
     g.offColor = g.offUV + (hasUV ? n * sizeof(Vec2) : 0);
     size_t total = g.offColor + (hasC ? n * sizeof(Color) : 0);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(n * sizeof(Vec3)), mesh.vertices().data());
-    if (hasN) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offNormal), GLsizeiptr(n * sizeof(Vec3)), mesh.normals().data());
+    if (hasN)
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offNormal), GLsizeiptr(n * sizeof(Vec3)), mesh.normals().data());
     if (hasUV) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offUV), GLsizeiptr(n * sizeof(Vec2)), mesh.uv().data());
-    if (hasC) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offColor), GLsizeiptr(n * sizeof(Color)), mesh.colors().data());
+    if (hasC)
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offColor), GLsizeiptr(n * sizeof(Color)), mesh.colors().data());
     stats.bufferBytesUploaded += total;
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    if (hasN) { glEnableVertexAttribArray(1); glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offNormal)); }
-    else { glDisableVertexAttribArray(1); }
-    if (hasUV) { glEnableVertexAttribArray(3); glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offUV)); }
-    else { glDisableVertexAttribArray(3); }
-    if (hasC) { glEnableVertexAttribArray(4); glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offColor)); }
-    else { glDisableVertexAttribArray(4); }
+    if (hasN) {
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offNormal));
+    } else {
+      glDisableVertexAttribArray(1);
+    }
+    if (hasUV) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offUV));
+    } else {
+      glDisableVertexAttribArray(3);
+    }
+    if (hasC) {
+      glEnableVertexAttribArray(4);
+      glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(g.offColor));
+    } else {
+      glDisableVertexAttribArray(4);
+    }
     for (GLuint a = 5; a <= 8; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
   } else if (mesh.dirtyEnd() > mesh.dirtyFirst()) {
     size_t a = mesh.dirtyFirst(), c = std::min(mesh.dirtyEnd(), n) - a;
-    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(a * sizeof(Vec3)), GLsizeiptr(c * sizeof(Vec3)), mesh.vertices().data() + a);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(a * sizeof(Vec3)), GLsizeiptr(c * sizeof(Vec3)),
+                    mesh.vertices().data() + a);
     size_t bytes = c * sizeof(Vec3);
-    if (hasN) { glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offNormal + a * sizeof(Vec3)), GLsizeiptr(c * sizeof(Vec3)), mesh.normals().data() + a); bytes += c * sizeof(Vec3); }
-    if (hasC) { glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offColor + a * sizeof(Color)), GLsizeiptr(c * sizeof(Color)), mesh.colors().data() + a); bytes += c * sizeof(Color); }
+    if (hasN) {
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offNormal + a * sizeof(Vec3)), GLsizeiptr(c * sizeof(Vec3)),
+                      mesh.normals().data() + a);
+      bytes += c * sizeof(Vec3);
+    }
+    if (hasC) {
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(g.offColor + a * sizeof(Color)), GLsizeiptr(c * sizeof(Color)),
+                      mesh.colors().data() + a);
+      bytes += c * sizeof(Color);
+    }
     stats.bufferBytesUploaded += bytes;
   }
   if (mesh.indicesDirty()) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices().size() * 4), mesh.indices().data(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices().size() * 4), mesh.indices().data(),
+                 GL_DYNAMIC_DRAW);
     stats.bufferBytesUploaded += mesh.indices().size() * 4;
     g.indexCount = mesh.indices().size();
   }
@@ -428,7 +477,10 @@ void GlBackend::ApplyMaterial(const SceneProgram& p, const Material& m, const Fr
   Bind(streamTex ? streamTex : mt.get(), stats);
   glUniform1i(p.tex, 0);
   switch (m.blend) {
-    case BlendMode::Opaque: glDisable(GL_BLEND); glDepthMask(GL_TRUE); break;
+    case BlendMode::Opaque:
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      break;
     case BlendMode::Alpha:
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -443,7 +495,8 @@ void GlBackend::ApplyMaterial(const SceneProgram& p, const Material& m, const Fr
 }
 
 void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, RenderStats& stats) {
-  GLint vx = GLint(pass.viewport.x), vy = GLint(pass.viewport.y), vw = GLsizei(pass.viewport.z), vh = GLsizei(pass.viewport.w);
+  GLint vx = GLint(pass.viewport.x), vy = GLint(pass.viewport.y), vw = GLsizei(pass.viewport.z),
+        vh = GLsizei(pass.viewport.w);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -484,7 +537,8 @@ void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, RenderStats
       glVertexAttrib4f(6, 0, 1, 0, 0);
       glVertexAttrib4f(7, 0, 0, 1, 0);
       glVertexAttrib4f(8, 0, 0, 0, 1);
-      glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(d.firstIndex) * 4));
+      glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(d.firstIndex) * 4));
       ++stats.drawCalls;
       stats.triangles += int(d.indexCount / 3);
     }
@@ -572,7 +626,8 @@ void GlBackend::DrawOverlay(const OverlayBatch& ov, RenderStats& stats) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ib), ov.indices().data(), GL_STREAM_DRAW);
   stats.bufferBytesUploaded += vb + ib;
   glUseProgram(overlayProgram_);
-  glUniform2f(glGetUniformLocation(overlayProgram_, "uScreen"), float(std::max(ov.screenWidth(), 1)), float(std::max(ov.screenHeight(), 1)));
+  glUniform2f(glGetUniformLocation(overlayProgram_, "uScreen"), float(std::max(ov.screenWidth(), 1)),
+              float(std::max(ov.screenHeight(), 1)));
   glUniform1i(glGetUniformLocation(overlayProgram_, "uTex"), 0);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
@@ -581,13 +636,15 @@ void GlBackend::DrawOverlay(const OverlayBatch& ov, RenderStats& stats) {
   for (const OverlayBatch::Command& c : ov.commands()) {
     if (c.clip.z >= 0.0f) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(GLint(std::floor(c.clip.x)), GLint(std::floor(c.clip.y)), GLsizei(std::ceil(c.clip.z)), GLsizei(std::ceil(c.clip.w)));
+      glScissor(GLint(std::floor(c.clip.x)), GLint(std::floor(c.clip.y)), GLsizei(std::ceil(c.clip.z)),
+                GLsizei(std::ceil(c.clip.w)));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
     Bind(c.texture, stats);
     glBindVertexArray(overlayVao_);
-    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
+    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
     ++stats.drawCalls;
     stats.triangles += int(c.indexCount / 3);
   }

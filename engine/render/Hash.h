@@ -22,7 +22,9 @@ class Hasher {
     Mix(tail ^ (uint64_t(n) << 56));
   }
   template <class T>
-  void Value(const T& v) { Bytes(&v, sizeof(T)); }
+  void Value(const T& v) {
+    Bytes(&v, sizeof(T));
+  }
   uint64_t value() const { return h_ ^ (h_ >> 31); }
 
  private:

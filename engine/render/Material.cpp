@@ -21,10 +21,10 @@ struct ShaderName {
   ShaderKind kind;
   const char* name;
 };
-constexpr ShaderName kShaderNames[] = {
-    {ShaderKind::Unlit, "unlit"}, {ShaderKind::Lit, "lit"},       {ShaderKind::Sprite, "sprite"},
-    {ShaderKind::Neon, "neon"},   {ShaderKind::Water, "water"},   {ShaderKind::Line, "line"},
-    {ShaderKind::Particle, "particle"}};
+constexpr ShaderName kShaderNames[] = {{ShaderKind::Unlit, "unlit"},      {ShaderKind::Lit, "lit"},
+                                       {ShaderKind::Sprite, "sprite"},    {ShaderKind::Neon, "neon"},
+                                       {ShaderKind::Water, "water"},      {ShaderKind::Line, "line"},
+                                       {ShaderKind::Particle, "particle"}};
 }  // namespace
 
 const char* ShaderKindName(ShaderKind k) {
@@ -35,7 +35,10 @@ const char* ShaderKindName(ShaderKind k) {
 
 bool ParseShaderKind(std::string_view name, ShaderKind& out) {
   for (const auto& s : kShaderNames)
-    if (name == s.name) { out = s.kind; return true; }
+    if (name == s.name) {
+      out = s.kind;
+      return true;
+    }
   return false;
 }
 
@@ -65,9 +68,7 @@ Material::Property* Material::Find(std::string_view n) {
     if (p.name == n) return &p;
   return nullptr;
 }
-const Material::Property* Material::Find(std::string_view n) const {
-  return const_cast<Material*>(this)->Find(n);
-}
+const Material::Property* Material::Find(std::string_view n) const { return const_cast<Material*>(this)->Find(n); }
 
 Material::Property& Material::Upsert(std::string_view n, Property::Type type) {
   Touch();
@@ -75,14 +76,17 @@ Material::Property& Material::Upsert(std::string_view n, Property::Type type) {
     p->type = type;
     return *p;
   }
-  props_.push_back(Property{std::string(n == "_MainTex" ? std::string_view(mainTextureName_) : n), type, Vec4(0.0f), nullptr});
+  props_.push_back(
+      Property{std::string(n == "_MainTex" ? std::string_view(mainTextureName_) : n), type, Vec4(0.0f), nullptr});
   return props_.back();
 }
 
 void Material::SetColor(std::string_view n, const Color& c) { Upsert(n, Property::Type::Color).value = c; }
 void Material::SetFloat(std::string_view n, float f) { Upsert(n, Property::Type::Float).value = Vec4(f, 0, 0, 0); }
 void Material::SetVector(std::string_view n, const Vec4& v) { Upsert(n, Property::Type::Vector).value = v; }
-void Material::SetTexture(std::string_view n, TexturePtr t) { Upsert(n, Property::Type::Texture).texture = std::move(t); }
+void Material::SetTexture(std::string_view n, TexturePtr t) {
+  Upsert(n, Property::Type::Texture).texture = std::move(t);
+}
 
 Color Material::GetColor(std::string_view n) const {
   const Property* p = Find(n);
@@ -124,9 +128,7 @@ bool ParseColorText(const std::string& s, Color& out) {
   for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
     try {
       v[i] = unsigned(std::stoul(s.substr(1 + i * 2, 2), nullptr, 16));
-    } catch (...) {
-      return false;
-    }
+    } catch (...) { return false; }
   }
   out = ColorRGBA8(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
   return true;
@@ -185,12 +187,18 @@ MaterialPtr LoadMaterialFile(std::string_view name) {
       Vec4 v(0.0f, 0.0f, 0.0f, 1.0f);
       bool ok = true;
       for (size_t i = 0; i < val.size(); ++i) {
-        if (!val[i].is_number()) { ok = false; break; }
+        if (!val[i].is_number()) {
+          ok = false;
+          break;
+        }
         v[int(i)] = val[i].get<float>();
       }
-      if (!ok) LogError(path.string(), ": \"", key, "\" needs numbers");
-      else if (key.find("Color") != std::string::npos) m->SetColor(key, v);
-      else m->SetVector(key, v);
+      if (!ok)
+        LogError(path.string(), ": \"", key, "\" needs numbers");
+      else if (key.find("Color") != std::string::npos)
+        m->SetColor(key, v);
+      else
+        m->SetVector(key, v);
     } else {
       LogError(path.string(), ": \"", key, "\" has an unsupported value");
     }

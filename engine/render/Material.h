@@ -48,7 +48,10 @@ class Material {
   MaterialPtr Clone() const;  // an independent copy (renderer instance materials)
 
   ShaderKind shader() const { return shader_; }
-  void SetShader(ShaderKind s) { shader_ = s; Touch(); }
+  void SetShader(ShaderKind s) {
+    shader_ = s;
+    Touch();
+  }
 
   void SetColor(std::string_view name, const Color& c);
   void SetFloat(std::string_view name, float f);
@@ -65,7 +68,10 @@ class Material {
   void SetColor(const Color& c) { SetColor("_BaseColor", c); }
   TexturePtr mainTexture() const;
   void SetMainTexture(TexturePtr t);
-  void SetMainTextureName(std::string name) { mainTextureName_ = std::move(name); Touch(); }
+  void SetMainTextureName(std::string name) {
+    mainTextureName_ = std::move(name);
+    Touch();
+  }
 
   BlendMode blend = BlendMode::Opaque;
   int renderQueue = 2000;  // < 2500 opaque pass, else transparent pass, ascending
@@ -73,7 +79,7 @@ class Material {
   std::string name;
 
   uint32_t version() const { return version_; }
-  uint32_t assetId = 0;  // id in the material table (0 = not yet registered)
+  uint32_t assetId = 0;                  // id in the material table (0 = not yet registered)
   uint64_t uid() const { return uid_; }  // unique per material object (batch key)
 
   struct Property {
@@ -100,9 +106,9 @@ class Material {
 };
 
 // Materials known by name (files under ASSETS/materials, or registered at run time).
-uint32_t FindMaterial(std::string_view name);   // 0 + log when missing
+uint32_t FindMaterial(std::string_view name);  // 0 + log when missing
 MaterialPtr MaterialById(uint32_t id);
-uint32_t RegisterMaterial(MaterialPtr m);   // named: kept for the run
+uint32_t RegisterMaterial(MaterialPtr m);  // named: kept for the run
 // The table id of a run-time material (registered weakly on first use) so that scene
 // copies of a renderer keep pointing at it; 0 for nullptr.
 uint32_t MaterialIdOf(const MaterialPtr& m);

@@ -51,19 +51,43 @@ void Mesh::ClearDirty() {
   indicesDirty_ = false;
 }
 
-void Mesh::SetVertices(std::vector<Vec3> v) { positions_ = std::move(v); MarkAll(); }
-void Mesh::SetNormals(std::vector<Vec3> n) { normals_ = std::move(n); MarkAll(); }
-void Mesh::SetTangents(std::vector<Vec4> t) { tangents_ = std::move(t); MarkAll(); }
-void Mesh::SetUV(std::vector<Vec2> uv) { uv_ = std::move(uv); MarkAll(); }
-void Mesh::SetColors(std::vector<Color> c) { colors_ = std::move(c); MarkAll(); }
+void Mesh::SetVertices(std::vector<Vec3> v) {
+  positions_ = std::move(v);
+  MarkAll();
+}
+void Mesh::SetNormals(std::vector<Vec3> n) {
+  normals_ = std::move(n);
+  MarkAll();
+}
+void Mesh::SetTangents(std::vector<Vec4> t) {
+  tangents_ = std::move(t);
+  MarkAll();
+}
+void Mesh::SetUV(std::vector<Vec2> uv) {
+  uv_ = std::move(uv);
+  MarkAll();
+}
+void Mesh::SetColors(std::vector<Color> c) {
+  colors_ = std::move(c);
+  MarkAll();
+}
 void Mesh::SetIndices(std::vector<uint32_t> i) {
   indices_ = std::move(i);
   indicesDirty_ = true;
   ++version_;
 }
-std::vector<Vec3>& Mesh::EditVertices() { MarkAll(); return positions_; }
-std::vector<Vec3>& Mesh::EditNormals() { MarkAll(); return normals_; }
-std::vector<Color>& Mesh::EditColors() { MarkAll(); return colors_; }
+std::vector<Vec3>& Mesh::EditVertices() {
+  MarkAll();
+  return positions_;
+}
+std::vector<Vec3>& Mesh::EditNormals() {
+  MarkAll();
+  return normals_;
+}
+std::vector<Color>& Mesh::EditColors() {
+  MarkAll();
+  return colors_;
+}
 
 template <class T>
 static bool CopyRange(std::vector<T>& dst, size_t first, size_t count, const T* src, size_t& end) {
@@ -88,7 +112,12 @@ void Mesh::SetColors(size_t first, size_t count, const Color* data) {
 }
 
 void Mesh::Clear() {
-  positions_.clear(); normals_.clear(); tangents_.clear(); uv_.clear(); colors_.clear(); indices_.clear();
+  positions_.clear();
+  normals_.clear();
+  tangents_.clear();
+  uv_.clear();
+  colors_.clear();
+  indices_.clear();
   indicesDirty_ = true;
   MarkAll();
   bounds_ = Bounds{};
@@ -101,7 +130,9 @@ void Mesh::RecalculateNormals() {
     if (a >= n.size() || b >= n.size() || c >= n.size()) continue;
     // Left-handed: clockwise triangles (seen from the front) face the viewer.
     Vec3 f = glm::cross(positions_[b] - positions_[a], positions_[c] - positions_[a]);
-    n[a] += f; n[b] += f; n[c] += f;
+    n[a] += f;
+    n[b] += f;
+    n[c] += f;
   }
   for (Vec3& v : n) {
     float l = glm::length(v);
@@ -123,7 +154,10 @@ void Mesh::RecalculateTangents() {
     if (std::abs(det) < 1e-12f) continue;
     float r = 1.0f / det;
     Vec3 sd = (e1 * d2.y - e2 * d1.y) * r, td = (e2 * d1.x - e1 * d2.x) * r;
-    for (uint32_t k : {i0, i1, i2}) { t[k] += sd; b[k] += td; }
+    for (uint32_t k : {i0, i1, i2}) {
+      t[k] += sd;
+      b[k] += td;
+    }
   }
   tangents_.resize(positions_.size());
   for (size_t i = 0; i < t.size(); ++i) {
@@ -138,9 +172,15 @@ void Mesh::RecalculateTangents() {
 }
 
 void Mesh::RecalculateBounds() {
-  if (positions_.empty()) { bounds_ = Bounds{}; return; }
+  if (positions_.empty()) {
+    bounds_ = Bounds{};
+    return;
+  }
   Vec3 mn = positions_[0], mx = positions_[0];
-  for (const Vec3& p : positions_) { mn = glm::min(mn, p); mx = glm::max(mx, p); }
+  for (const Vec3& p : positions_) {
+    mn = glm::min(mn, p);
+    mx = glm::max(mx, p);
+  }
   bounds_.center = (mn + mx) * 0.5f;
   bounds_.extents = (mx - mn) * 0.5f;
 }
@@ -152,7 +192,9 @@ struct Builder {
   std::vector<Vec2> uv;
   std::vector<uint32_t> idx;
   uint32_t Add(Vec3 pos, Vec3 nor, Vec2 t) {
-    p.push_back(pos); n.push_back(nor); uv.push_back(t);
+    p.push_back(pos);
+    n.push_back(nor);
+    uv.push_back(t);
     return uint32_t(p.size() - 1);
   }
   // Quad a b c d given counter-clockwise seen from the front in a right-handed sense;
@@ -196,8 +238,10 @@ MeshPtr Mesh::Cube() {
     uint32_t i3 = b.Add(c - u * 0.5f + v * 0.5f, n, {0, 1});
     // Orient each face clockwise as seen from outside (left-handed front faces).
     Vec3 f = glm::cross(b.p[i1] - b.p[i0], b.p[i2] - b.p[i0]);
-    if (glm::dot(f, n) > 0) b.idx.insert(b.idx.end(), {i0, i1, i2, i0, i2, i3});
-    else b.idx.insert(b.idx.end(), {i0, i2, i1, i0, i3, i2});
+    if (glm::dot(f, n) > 0)
+      b.idx.insert(b.idx.end(), {i0, i1, i2, i0, i2, i3});
+    else
+      b.idx.insert(b.idx.end(), {i0, i2, i1, i0, i3, i2});
   }
   return b.Make("cube");
 }
@@ -232,7 +276,8 @@ static void Tube(Builder& b, float radius, float y0, float y1, int segments, flo
       b.Add(Vec3(n.x * radius, k ? y1 : y0, n.z * radius), n, {u, k ? v1 : v0});
     }
   uint32_t row = uint32_t(segments + 1);
-  for (int s = 0; s < segments; ++s) b.Quad(base + uint32_t(s), base + uint32_t(s) + 1, base + row + uint32_t(s) + 1, base + row + uint32_t(s));
+  for (int s = 0; s < segments; ++s)
+    b.Quad(base + uint32_t(s), base + uint32_t(s) + 1, base + row + uint32_t(s) + 1, base + row + uint32_t(s));
 }
 
 MeshPtr Mesh::Cylinder(float radius, float height, int segments) {
@@ -246,12 +291,15 @@ MeshPtr Mesh::Cylinder(float radius, float height, int segments) {
     uint32_t c = b.Add({0, y, 0}, n, {0.5f, 0.5f});
     for (int s = 0; s <= segments; ++s) {
       float th = float(s) / float(segments) * 2.0f * kPi;
-      b.Add({std::cos(th) * radius, y, std::sin(th) * radius}, n, {0.5f + 0.5f * std::cos(th), 0.5f + 0.5f * std::sin(th)});
+      b.Add({std::cos(th) * radius, y, std::sin(th) * radius}, n,
+            {0.5f + 0.5f * std::cos(th), 0.5f + 0.5f * std::sin(th)});
     }
     for (int s = 0; s < segments; ++s) {
       uint32_t a = c + 1 + uint32_t(s);
-      if (cap) b.idx.insert(b.idx.end(), {c, a + 1, a});
-      else b.idx.insert(b.idx.end(), {c, a, a + 1});
+      if (cap)
+        b.idx.insert(b.idx.end(), {c, a + 1, a});
+      else
+        b.idx.insert(b.idx.end(), {c, a, a + 1});
     }
   }
   return b.Make("cylinder");
@@ -267,8 +315,13 @@ MeshPtr Mesh::Capsule(float radius, float height, int segments, int rings) {
   for (int r = 0; r <= total; ++r) {
     float phi;
     float yOff;
-    if (r <= rings) { phi = float(r) / float(rings) * kPi * 0.5f; yOff = -half; }
-    else { phi = kPi * 0.5f + float(r - rings - 1) / float(rings) * kPi * 0.5f; yOff = half; }
+    if (r <= rings) {
+      phi = float(r) / float(rings) * kPi * 0.5f;
+      yOff = -half;
+    } else {
+      phi = kPi * 0.5f + float(r - rings - 1) / float(rings) * kPi * 0.5f;
+      yOff = half;
+    }
     for (int s = 0; s <= segments; ++s) {
       float u = float(s) / float(segments), th = u * 2.0f * kPi;
       Vec3 n(std::sin(phi) * std::cos(th), -std::cos(phi), std::sin(phi) * std::sin(th));
@@ -311,12 +364,18 @@ MeshPtr Mesh::Builtin(std::string_view name) {
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   MeshPtr m;
-  if (name == "quad") m = Quad();
-  else if (name == "cube") m = Cube();
-  else if (name == "sphere") m = Sphere();
-  else if (name == "cylinder") m = Cylinder();
-  else if (name == "capsule") m = Capsule();
-  else if (name == "plane") m = Plane();
+  if (name == "quad")
+    m = Quad();
+  else if (name == "cube")
+    m = Cube();
+  else if (name == "sphere")
+    m = Sphere();
+  else if (name == "cylinder")
+    m = Cylinder();
+  else if (name == "capsule")
+    m = Capsule();
+  else if (name == "plane")
+    m = Plane();
   else if (name.substr(0, 6) == "plane_") {
     std::string_view rest = name.substr(6);
     size_t x = rest.find('x');

@@ -70,17 +70,18 @@ class Mesh {
   void SetBounds(const Bounds& b) { bounds_ = b; }
 
   // Built-in primitives (centred on the origin, unit sized unless said otherwise).
-  static MeshPtr Quad();                                  // 1 x 1 in the xy plane, facing -z
-  static MeshPtr Cube();                                  // 1 x 1 x 1
+  static MeshPtr Quad();  // 1 x 1 in the xy plane, facing -z
+  static MeshPtr Cube();  // 1 x 1 x 1
   static MeshPtr Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
   static MeshPtr Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
   static MeshPtr Capsule(float radius = 0.5f, float height = 2.0f, int segments = 24, int rings = 8);
-  static MeshPtr Plane(float width = 10.0f, float depth = 10.0f, int segmentsX = 10, int segmentsZ = 10);  // xz, facing +y
+  static MeshPtr Plane(float width = 10.0f, float depth = 10.0f, int segmentsX = 10,
+                       int segmentsZ = 10);  // xz, facing +y
   // Shared instance of a built-in by asset name ("cube", "plane_20x20"); nullptr if unknown.
   static MeshPtr Builtin(std::string_view name);
 
   // --- for the backend ---
-  uint32_t version() const { return version_; }        // bumped by every change
+  uint32_t version() const { return version_; }  // bumped by every change
   uint32_t gpuHandle = 0;
   uint32_t gpuOwner = 0;  // backend that made gpuHandle (a new backend starts afresh)
   // Vertex range changed since the last upload; layoutDirty = buffer size or set of

@@ -60,8 +60,8 @@ void OverlayBatch::AddQuad(const Texture* texture, const Vec2 corners[4], const 
   CommandFor(texture, 6);
 }
 
-void OverlayBatch::AddTriangles(const Texture* texture, const OverlayVertex* v, size_t vertexCount,
-                                const uint16_t* idx, size_t indexCount) {
+void OverlayBatch::AddTriangles(const Texture* texture, const OverlayVertex* v, size_t vertexCount, const uint16_t* idx,
+                                size_t indexCount) {
   if (!v || !idx || vertexCount == 0 || indexCount < 3) return;
   uint32_t base = uint32_t(vertices_.size());
   vertices_.insert(vertices_.end(), v, v + vertexCount);
@@ -85,8 +85,16 @@ void OverlayBatch::AddSprite(const Sprite& s, Vec2 mn, Vec2 mx, const Color& tin
   // Nine cells: borders keep their pixel size (shrunk evenly when the rect is too small).
   float w = mx.x - mn.x, h = mx.y - mn.y;
   float l = s.border.x * scale, b = s.border.y * scale, r = s.border.z * scale, t = s.border.w * scale;
-  if (l + r > w && l + r > 0) { float k = w / (l + r); l *= k; r *= k; }
-  if (b + t > h && b + t > 0) { float k = h / (b + t); b *= k; t *= k; }
+  if (l + r > w && l + r > 0) {
+    float k = w / (l + r);
+    l *= k;
+    r *= k;
+  }
+  if (b + t > h && b + t > 0) {
+    float k = h / (b + t);
+    b *= k;
+    t *= k;
+  }
   float tw = float(tex->width()), th = float(tex->height());
   const float xs[4] = {mn.x, mn.x + l, mx.x - r, mx.x};
   const float ys[4] = {mn.y, mn.y + b, mx.y - t, mx.y};

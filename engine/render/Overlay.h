@@ -56,8 +56,8 @@ class OverlayBatch {
   void AddQuad(const Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], const Color& tint);
   void AddRect(Vec2 min, Vec2 max, const Color& color) { AddQuad(nullptr, min, max, Vec4(0, 0, 1, 1), color); }
   // Indexed triangles; indices refer to the given vertices (0-based).
-  void AddTriangles(const Texture* texture, const OverlayVertex* vertices, size_t vertexCount,
-                    const uint16_t* indices, size_t indexCount);
+  void AddTriangles(const Texture* texture, const OverlayVertex* vertices, size_t vertexCount, const uint16_t* indices,
+                    size_t indexCount);
   // A sprite stretched over [min, max]; sliced = 9-slice using the sprite's border, with
   // borderScale screen pixels per sprite pixel (corners keep their size, the middle stretches).
   void AddSprite(const Sprite& sprite, Vec2 min, Vec2 max, const Color& tint, bool sliced = false,

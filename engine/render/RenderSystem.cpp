@@ -66,8 +66,9 @@ class NullBackend final : public RenderBackend {
   }
 };
 
-const SystemRegistrar gRenderFactory{"render", 900,
-    [](World& w, const AppConfig& c) -> std::unique_ptr<EngineSystem> { return RenderSystem::Create(w, c); }};
+const SystemRegistrar gRenderFactory{"render", 900, [](World& w, const AppConfig& c) -> std::unique_ptr<EngineSystem> {
+                                       return RenderSystem::Create(w, c);
+                                     }};
 }  // namespace
 
 std::unique_ptr<RenderBackend> CreateNullBackend() { return std::make_unique<NullBackend>(); }
@@ -155,7 +156,8 @@ void RenderSystem::Impl::EmitSprite(SpriteRenderer& sr) {
     const float vs[4] = {uv.y, uv.y + s->border.y / th, uv.w - s->border.w / th, uv.w};
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i)
-        if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j]) quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]});
+        if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+          quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]});
   } else {
     quad(mn, mx, uv);
   }
@@ -237,7 +239,8 @@ void RenderSystem::Impl::EmitParticles(ParticleSystem& ps, const Camera& cam) {
     Vec3 c = ps.worldSpace ? p.position : t.TransformPoint(p.position);
     float k = p.age / p.lifetime;
     float h = p.size * glm::mix(1.0f, ps.sizeOverLifeEnd, k) * 0.5f;
-    const Vec3 corners[4] = {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h, c - right * h + up * h};
+    const Vec3 corners[4] = {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h,
+                             c - right * h + up * h};
     PushQuad(frame, corners, uv, PackRGBA8(p.color));
   }
   AddStream(mat.get(), nullptr, first);
@@ -283,7 +286,8 @@ void RenderSystem::Impl::BuildPass(World& world, Camera& cam) {
   for (size_t i = 0; i < opaque.size();) {
     size_t j = i;
     uint32_t firstInstance = uint32_t(frame.instances.size());
-    while (j < opaque.size() && opaque[j].materialUid == opaque[i].materialUid && opaque[j].meshKey == opaque[i].meshKey) {
+    while (j < opaque.size() && opaque[j].materialUid == opaque[i].materialUid &&
+           opaque[j].meshKey == opaque[i].meshKey) {
       frame.instances.push_back(opaque[j].renderer->transform().localToWorld());
       ++j;
     }
@@ -300,9 +304,12 @@ void RenderSystem::Impl::BuildPass(World& world, Camera& cam) {
   for (const Transparent& t : transparent) {
     Renderer* r = t.renderer;
     std::string_view type = r->TypeName();
-    if (type == SpriteRenderer::kTypeName) EmitSprite(*static_cast<SpriteRenderer*>(r));
-    else if (type == LineRenderer::kTypeName) EmitLine(*static_cast<LineRenderer*>(r), cam);
-    else if (type == ParticleSystem::kTypeName) EmitParticles(*static_cast<ParticleSystem*>(r), cam);
+    if (type == SpriteRenderer::kTypeName)
+      EmitSprite(*static_cast<SpriteRenderer*>(r));
+    else if (type == LineRenderer::kTypeName)
+      EmitLine(*static_cast<LineRenderer*>(r), cam);
+    else if (type == ParticleSystem::kTypeName)
+      EmitParticles(*static_cast<ParticleSystem*>(r), cam);
     else if (type == MeshRenderer::kTypeName) {
       MeshPtr mesh = static_cast<MeshRenderer*>(r)->mesh();
       if (!mesh || mesh->indices().empty()) continue;
@@ -345,7 +352,8 @@ void RenderSystem::Impl::Build(World& world) {
   const PostProcessVolume* best = nullptr;
   for (PostProcessVolume* v : reg.volumes)
     if (v->isActiveAndEnabled() && v->weight > 0.0f && (!best || v->priority > best->priority)) best = v;
-  frame.post = best && (best->profile.bloom.enabled || best->profile.colorGrading.enabled || best->profile.vignette.enabled);
+  frame.post =
+      best && (best->profile.bloom.enabled || best->profile.colorGrading.enabled || best->profile.vignette.enabled);
   if (frame.post) frame.profile = best->profile;
 }
 
@@ -383,11 +391,22 @@ uint64_t RenderSystem::Impl::Hash() const {
   h.Value(frame.post);
   if (frame.post) {
     const PostProcessProfile& p = frame.profile;
-    h.Value(p.bloom.enabled); h.Value(p.bloom.intensity); h.Value(p.bloom.threshold); h.Value(p.bloom.scatter); h.Value(p.bloom.tint);
-    h.Value(p.colorGrading.enabled); h.Value(p.colorGrading.postExposure); h.Value(p.colorGrading.contrast);
-    h.Value(p.colorGrading.saturation); h.Value(p.colorGrading.hueShift); h.Value(p.colorGrading.temperature);
+    h.Value(p.bloom.enabled);
+    h.Value(p.bloom.intensity);
+    h.Value(p.bloom.threshold);
+    h.Value(p.bloom.scatter);
+    h.Value(p.bloom.tint);
+    h.Value(p.colorGrading.enabled);
+    h.Value(p.colorGrading.postExposure);
+    h.Value(p.colorGrading.contrast);
+    h.Value(p.colorGrading.saturation);
+    h.Value(p.colorGrading.hueShift);
+    h.Value(p.colorGrading.temperature);
     h.Value(p.colorGrading.colorFilter);
-    h.Value(p.vignette.enabled); h.Value(p.vignette.intensity); h.Value(p.vignette.smoothness); h.Value(p.vignette.center);
+    h.Value(p.vignette.enabled);
+    h.Value(p.vignette.intensity);
+    h.Value(p.vignette.smoothness);
+    h.Value(p.vignette.center);
     h.Value(p.vignette.color);
   }
   if (frame.overlay) h.Value(frame.overlay->Hash());
@@ -443,7 +462,8 @@ void RenderSystem::Draw() {
     Screen& sc = world_.screen();
     float k = std::min(float(ww) / float(std::max(sc.width, 1)), float(wh) / float(std::max(sc.height, 1)));
     sc.windowScale = k > 0.0f ? k : 1.0f;
-    sc.windowOffset = Vec2((float(ww) - float(sc.width) * sc.windowScale) * 0.5f, (float(wh) - float(sc.height) * sc.windowScale) * 0.5f);
+    sc.windowOffset = Vec2((float(ww) - float(sc.width) * sc.windowScale) * 0.5f,
+                           (float(wh) - float(sc.height) * sc.windowScale) * 0.5f);
     lastFrameHash_ = 0;
   }
   impl_->Build(world_);

@@ -29,13 +29,13 @@ namespace engine {
 class Camera;
 
 struct RenderStats {
-  int drawCalls = 0;               // this frame
-  int instancedDraws = 0;          // of which instanced
+  int drawCalls = 0;       // this frame
+  int instancedDraws = 0;  // of which instanced
   int triangles = 0;
-  size_t textureBytesUploaded = 0; // this frame
-  size_t bufferBytesUploaded = 0;  // vertex / index / instance data, this frame
-  bool skipped = false;            // this frame was the same as the last one
-  uint64_t framesDrawn = 0;        // totals
+  size_t textureBytesUploaded = 0;  // this frame
+  size_t bufferBytesUploaded = 0;   // vertex / index / instance data, this frame
+  bool skipped = false;             // this frame was the same as the last one
+  uint64_t framesDrawn = 0;         // totals
   uint64_t framesSkipped = 0;
 };
 
@@ -60,8 +60,8 @@ class RenderSystem final : public EngineSystem {
   const RenderStats& stats() const { return stats_; }
   void SetIdleSkip(bool on) { idleSkip_ = on; }
   bool idleSkip() const { return idleSkip_; }
-  bool hasGpu() const;                 // false for the null backend
-  Camera* mainCamera() const;          // enabled camera tagged "MainCamera", else the first
+  bool hasGpu() const;         // false for the null backend
+  Camera* mainCamera() const;  // enabled camera tagged "MainCamera", else the first
   // The last drawn frame as RGBA8, bottom row first (empty on the null backend).
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
   // Window events (resize, close) are pumped by the app; it tells us the new size.

@@ -20,14 +20,15 @@ namespace {
 struct MeshAssetRegistration {
   MeshAssetRegistration() {
     RegisterAssetKind(AssetKind::Mesh, AssetResolver{[](std::string_view n) -> uint32_t {
-      static std::vector<MeshPtr> ids{nullptr};
-      MeshPtr m = Mesh::Builtin(n);
-      if (!m) return 0;
-      for (size_t i = 1; i < ids.size(); ++i)
-        if (ids[i] == m) return uint32_t(i);
-      ids.push_back(m);
-      return uint32_t(ids.size() - 1);
-    }, {}});
+                                                       static std::vector<MeshPtr> ids{nullptr};
+                                                       MeshPtr m = Mesh::Builtin(n);
+                                                       if (!m) return 0;
+                                                       for (size_t i = 1; i < ids.size(); ++i)
+                                                         if (ids[i] == m) return uint32_t(i);
+                                                       ids.push_back(m);
+                                                       return uint32_t(ids.size() - 1);
+                                                     },
+                                                     {}});
   }
 } const gRegisterMeshes;
 
@@ -63,7 +64,8 @@ void Renderer::SetSharedMaterial(MaterialPtr m) {
 
 MaterialPtr Renderer::material() {
   if (!instance_) {
-    instance_ = shared_ ? shared_->Clone() : Material::Create(TypeName() == "MeshRenderer" ? ShaderKind::Lit : ShaderKind::Sprite);
+    instance_ = shared_ ? shared_->Clone()
+                        : Material::Create(TypeName() == "MeshRenderer" ? ShaderKind::Lit : ShaderKind::Sprite);
     if (shared_) instance_->name = shared_->name + " (Instance)";
   }
   return instance_;
@@ -89,7 +91,8 @@ void Renderer::OnDestroy() { RegistryRemove(RenderRegistry::Of(&world()).rendere
 void Renderer::Dump(DumpSink& out) const {
   if (const MaterialPtr& m = drawMaterial()) {
     Color c = m->color();
-    out.Set("color", std::vector<double>{std::round(c.r * 255.0), std::round(c.g * 255.0), std::round(c.b * 255.0), std::round(c.a * 255.0)});
+    out.Set("color", std::vector<double>{std::round(c.r * 255.0), std::round(c.g * 255.0), std::round(c.b * 255.0),
+                                         std::round(c.a * 255.0)});
   }
 }
 
@@ -170,7 +173,8 @@ Bounds SpriteRenderer::worldBounds() const { return TransformBounds(localBounds(
 
 void SpriteRenderer::Dump(DumpSink& out) const {
   if (sprite_ && !sprite_->name.empty()) out.Set("sprite", sprite_->name);
-  out.Set("color", std::vector<double>{std::round(color.r * 255.0), std::round(color.g * 255.0), std::round(color.b * 255.0), std::round(color.a * 255.0)});
+  out.Set("color", std::vector<double>{std::round(color.r * 255.0), std::round(color.g * 255.0),
+                                       std::round(color.b * 255.0), std::round(color.a * 255.0)});
 }
 
 // --- LineRenderer ---

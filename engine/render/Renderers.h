@@ -38,8 +38,8 @@ class Renderer : public Component {
  public:
   MaterialPtr sharedMaterial() const { return shared_; }
   void SetSharedMaterial(MaterialPtr m);
-  MaterialPtr material();             // the instance, made on first use
-  void SetMaterial(MaterialPtr m);    // becomes this renderer's own material
+  MaterialPtr material();           // the instance, made on first use
+  void SetMaterial(MaterialPtr m);  // becomes this renderer's own material
   bool hasInstanceMaterial() const { return instance_ != nullptr; }
   const MaterialPtr& drawMaterial() const { return instance_ ? instance_ : shared_; }
 
@@ -97,8 +97,8 @@ class SpriteRenderer final : public Renderer {
   Color color{1.0f};
   bool flipX = false;
   bool flipY = false;
-  int drawMode = 0;        // SpriteDrawMode
-  Vec2 size{1.0f, 1.0f};   // world size when sliced
+  int drawMode = 0;       // SpriteDrawMode
+  Vec2 size{1.0f, 1.0f};  // world size when sliced
 
   Bounds worldBounds() const override;
   Bounds localBounds() const;

@@ -87,9 +87,8 @@ SpritePtr LoadGenerated(std::string_view name) {
 
 struct AssetKindRegistration {
   AssetKindRegistration() {
-    RegisterAssetKind(AssetKind::Sprite, AssetResolver{
-        [](std::string_view n) { return FindSprite(n); },
-        [](std::string_view n) { PrefetchSprite(n); }});
+    RegisterAssetKind(AssetKind::Sprite, AssetResolver{[](std::string_view n) { return FindSprite(n); },
+                                                       [](std::string_view n) { PrefetchSprite(n); }});
   }
 } const gRegisterSprites;
 

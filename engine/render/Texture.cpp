@@ -67,7 +67,8 @@ bool PngChunksFit(const uint8_t* data, size_t size) {
   if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
   size_t at = 8;
   while (at + 12 <= size) {
-    uint32_t len = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
+    uint32_t len =
+        (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
     if (len > size - at - 12) return false;
     bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
     at += 12 + size_t(len);

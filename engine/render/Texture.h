@@ -76,11 +76,16 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int dirtyMax() const { return dirtyMax_; }
   int dirtyXMin() const { return dirtyXMin_; }  // columns touched within the dirty rows
   int dirtyXMax() const { return dirtyXMax_; }
-  void ClearDirty() { dirtyMin_ = height_; dirtyMax_ = -1; dirtyXMin_ = width_; dirtyXMax_ = -1; }
+  void ClearDirty() {
+    dirtyMin_ = height_;
+    dirtyMax_ = -1;
+    dirtyXMin_ = width_;
+    dirtyXMax_ = -1;
+  }
   uint32_t version() const { return version_; }  // bumped by every write (draw-list hash)
-  uint32_t gpuHandle = 0;                          // backend-owned id, 0 = not uploaded
-  uint32_t gpuOwner = 0;                           // backend that made gpuHandle
-  bool gpuSizeChanged = false;                     // storage must be reallocated
+  uint32_t gpuHandle = 0;                        // backend-owned id, 0 = not uploaded
+  uint32_t gpuOwner = 0;                         // backend that made gpuHandle
+  bool gpuSizeChanged = false;                   // storage must be reallocated
 
   Texture(int width, int height);  // use Create
   ~Texture();

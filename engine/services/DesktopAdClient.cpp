@@ -13,10 +13,14 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 }  // namespace
 
 bool ParseSimulatedAds(std::string_view text, SimulatedAds& out) {
-  if (text == "ok") out = SimulatedAds::Ok;
-  else if (text == "fail") out = SimulatedAds::Fail;
-  else if (text == "never") out = SimulatedAds::Never;
-  else return false;
+  if (text == "ok")
+    out = SimulatedAds::Ok;
+  else if (text == "fail")
+    out = SimulatedAds::Fail;
+  else if (text == "never")
+    out = SimulatedAds::Never;
+  else
+    return false;
   return true;
 }
 
@@ -91,11 +95,15 @@ class SimBanner final : public BannerAd, public std::enable_shared_from_this<Sim
     if (core.options.mode == SimulatedAds::Ok) {
       state_ = SimState::Loaded;
       LogInfo("Ad loaded: banner ", unit_);
-      Post(core, [](SimBanner& b) { if (b.events_.onLoaded) b.events_.onLoaded(); });
+      Post(core, [](SimBanner& b) {
+        if (b.events_.onLoaded) b.events_.onLoaded();
+      });
     } else {
       state_ = SimState::Failed;
       LogInfo("Ad failed to load: banner ", unit_, " (", kNoFill, ")");
-      Post(core, [](SimBanner& b) { if (b.events_.onFailedToLoad) b.events_.onFailedToLoad(kNoFill); });
+      Post(core, [](SimBanner& b) {
+        if (b.events_.onFailedToLoad) b.events_.onFailedToLoad(kNoFill);
+      });
     }
     Refresh(core);
   }
@@ -103,7 +111,9 @@ class SimBanner final : public BannerAd, public std::enable_shared_from_this<Sim
   void Tapped() {
     auto core = core_.lock();
     if (!core || core->visibleBanner != this) return;
-    Post(*core, [](SimBanner& b) { if (b.events_.onOpening) b.events_.onOpening(); });
+    Post(*core, [](SimBanner& b) {
+      if (b.events_.onOpening) b.events_.onOpening();
+    });
   }
 
  private:
@@ -185,7 +195,9 @@ class SimInterstitial final : public InterstitialAd, public std::enable_shared_f
       core->surface->ShowInterstitial(unit_, [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->Close();
       });
-    Post(*core, [](SimInterstitial& i) { if (i.events_.onOpening) i.events_.onOpening(); });
+    Post(*core, [](SimInterstitial& i) {
+      if (i.events_.onOpening) i.events_.onOpening();
+    });
   }
 
   const std::string& unitId() const override { return unit_; }
@@ -195,11 +207,15 @@ class SimInterstitial final : public InterstitialAd, public std::enable_shared_f
     if (core.options.mode == SimulatedAds::Ok) {
       state_ = SimState::Loaded;
       LogInfo("Ad loaded: interstitial ", unit_);
-      Post(core, [](SimInterstitial& i) { if (i.events_.onLoaded) i.events_.onLoaded(); });
+      Post(core, [](SimInterstitial& i) {
+        if (i.events_.onLoaded) i.events_.onLoaded();
+      });
     } else {
       state_ = SimState::Failed;
       LogInfo("Ad failed to load: interstitial ", unit_, " (", kNoFill, ")");
-      Post(core, [](SimInterstitial& i) { if (i.events_.onFailedToLoad) i.events_.onFailedToLoad(kNoFill); });
+      Post(core, [](SimInterstitial& i) {
+        if (i.events_.onFailedToLoad) i.events_.onFailedToLoad(kNoFill);
+      });
     }
   }
 
@@ -210,7 +226,9 @@ class SimInterstitial final : public InterstitialAd, public std::enable_shared_f
     core->showing = nullptr;
     LogInfo("Ad closed: interstitial ", unit_);
     if (core->surface) core->surface->HideInterstitial();
-    Post(*core, [](SimInterstitial& i) { if (i.events_.onClosed) i.events_.onClosed(); });
+    Post(*core, [](SimInterstitial& i) {
+      if (i.events_.onClosed) i.events_.onClosed();
+    });
     return true;
   }
 

@@ -13,11 +13,16 @@ namespace engine::services {
 namespace {
 const char* LevelName(AnalyticsLogLevel l) {
   switch (l) {
-    case AnalyticsLogLevel::Verbose: return "verbose";
-    case AnalyticsLogLevel::Debug: return "debug";
-    case AnalyticsLogLevel::Info: return "info";
-    case AnalyticsLogLevel::Warning: return "warning";
-    case AnalyticsLogLevel::Error: return "error";
+    case AnalyticsLogLevel::Verbose:
+      return "verbose";
+    case AnalyticsLogLevel::Debug:
+      return "debug";
+    case AnalyticsLogLevel::Info:
+      return "info";
+    case AnalyticsLogLevel::Warning:
+      return "warning";
+    case AnalyticsLogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -38,8 +43,10 @@ void JsonLinesAnalyticsClient::Configure(const AnalyticsConfig& config) {
 void JsonLinesAnalyticsClient::Start(const std::string& agentKey) {
   if (started_) return;
   started_ = true;
-  if (agentKey.empty()) LogWarning("Analytics started without an agent key; events stay in the local log");
-  else LogInfo("Analytics started; events go to ", path_.empty() ? std::string("nowhere (no data folder)") : path_);
+  if (agentKey.empty())
+    LogWarning("Analytics started without an agent key; events stay in the local log");
+  else
+    LogInfo("Analytics started; events go to ", path_.empty() ? std::string("nowhere (no data folder)") : path_);
 }
 
 std::string JsonLinesAnalyticsClient::AgentVersion() const { return "calmora-local-1"; }

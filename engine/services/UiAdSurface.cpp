@@ -95,7 +95,8 @@ GameObject* UiAdSurface::Interstitial() {
   return obj;
 }
 
-void UiAdSurface::ShowBanner(const AdSize& size, AdPosition position, std::string_view, std::function<void()> onTapped) {
+void UiAdSurface::ShowBanner(const AdSize& size, AdPosition position, std::string_view,
+                             std::function<void()> onTapped) {
   onBannerTapped_ = std::move(onTapped);
   GameObject* obj = Banner();
   ui::RectTransform* r = ui::RectTransform::Require(obj);

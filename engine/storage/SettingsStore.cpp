@@ -61,15 +61,18 @@ void MoveAside(const std::string& file) {
     if (!fs::exists(from, ec)) continue;
     fs::path to = file + ".damaged-" + std::to_string(stamp) + suffix;
     fs::rename(from, to, ec);
-    if (ec) LogError("settings store: could not move ", from.string(), " aside: ", ec.message());
-    else LogWarning("settings store: kept the damaged file as ", to.string());
+    if (ec)
+      LogError("settings store: could not move ", from.string(), " aside: ", ec.message());
+    else
+      LogWarning("settings store: kept the damaged file as ", to.string());
   }
 }
 }  // namespace
 
 bool SettingsStore::OpenFile(const std::string& file) {
   Impl& m = *impl_;
-  if (sqlite3_open_v2(file.c_str(), &m.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &m.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
     LogError("settings store: cannot open ", file, ": ", m.db ? sqlite3_errmsg(m.db) : "out of memory");
     m.Finalize();
     return false;
@@ -79,7 +82,8 @@ bool SettingsStore::OpenFile(const std::string& file) {
             Exec(m.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);");
   if (ok) {
     sqlite3_stmt* check = nullptr;
-    ok = sqlite3_prepare_v2(m.db, "PRAGMA quick_check;", -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW &&
+    ok = sqlite3_prepare_v2(m.db, "PRAGMA quick_check;", -1, &check, nullptr) == SQLITE_OK &&
+         sqlite3_step(check) == SQLITE_ROW &&
          std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
   }
@@ -89,7 +93,10 @@ bool SettingsStore::OpenFile(const std::string& file) {
     while (ok) {
       int rc = sqlite3_step(all);
       if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) { ok = false; break; }
+      if (rc != SQLITE_ROW) {
+        ok = false;
+        break;
+      }
       auto text = [&](int col) {
         const unsigned char* t = sqlite3_column_text(all, col);
         return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
@@ -101,7 +108,10 @@ bool SettingsStore::OpenFile(const std::string& file) {
     sqlite3_finalize(all);
   }
   ok = ok &&
-       sqlite3_prepare_v2(m.db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value;", -1, &m.put, nullptr) == SQLITE_OK &&
+       sqlite3_prepare_v2(m.db,
+                          "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET "
+                          "kind=excluded.kind, value=excluded.value;",
+                          -1, &m.put, nullptr) == SQLITE_OK &&
        sqlite3_prepare_v2(m.db, "DELETE FROM prefs WHERE key=?1;", -1, &m.del, nullptr) == SQLITE_OK;
   if (!ok) {
     LogError("settings store: ", file, " is damaged or locked: ", sqlite3_errmsg(m.db));
@@ -129,11 +139,14 @@ bool SettingsStore::Open(const std::string& dataDir) {
     if (sqlite3_open_v2(path_.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
       int rc = sqlite3_prepare_v2(probe, "PRAGMA quick_check;", -1, &st, nullptr);
-      if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) damaged = true;
+      if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+        damaged = true;
       else if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
-        if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) damaged = true;
-        else if (rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) != "ok") damaged = true;
+        if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+          damaged = true;
+        else if (rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) != "ok")
+          damaged = true;
       }
       sqlite3_finalize(st);
     }
@@ -159,9 +172,7 @@ int SettingsStore::GetInt(std::string_view key, int fallback) const {
   if (it == impl_->cache.end() || it->second.first != "int") return fallback;
   try {
     return std::stoi(it->second.second);
-  } catch (...) {
-    return fallback;
-  }
+  } catch (...) { return fallback; }
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view fallback) const {
@@ -177,8 +188,10 @@ bool SettingsStore::Write(std::string_view key, const char* kind, bool isInt, in
     sqlite3_reset(m.put);
     sqlite3_bind_text(m.put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(m.put, 2, kind, -1, SQLITE_STATIC);
-    if (isInt) sqlite3_bind_int(m.put, 3, iv);
-    else sqlite3_bind_text(m.put, 3, sv.data(), static_cast<int>(sv.size()), SQLITE_TRANSIENT);
+    if (isInt)
+      sqlite3_bind_int(m.put, 3, iv);
+    else
+      sqlite3_bind_text(m.put, 3, sv.data(), static_cast<int>(sv.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(m.put);
     sqlite3_reset(m.put);
     if (rc != SQLITE_DONE) {
@@ -192,7 +205,9 @@ bool SettingsStore::Write(std::string_view key, const char* kind, bool isInt, in
 }
 
 bool SettingsStore::SetInt(std::string_view key, int value) { return Write(key, "int", true, value, {}); }
-bool SettingsStore::SetString(std::string_view key, std::string_view value) { return Write(key, "string", false, 0, value); }
+bool SettingsStore::SetString(std::string_view key, std::string_view value) {
+  return Write(key, "string", false, 0, value);
+}
 
 bool SettingsStore::DeleteKey(std::string_view key) {
   Impl& m = *impl_;

@@ -30,8 +30,8 @@ class Canvas final : public Component {
   int sortingOrder = 0;
   CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution{1080.0f, 1920.0f};
-  float matchWidthOrHeight = 0.0f;  // 0 = width, 1 = height
-  float constantScaleFactor = 1.0f; // ConstantPixelSize
+  float matchWidthOrHeight = 0.0f;   // 0 = width, 1 = height
+  float constantScaleFactor = 1.0f;  // ConstantPixelSize
   bool dontDestroyOnLoad = false;
 
   // The scale factor for a screen of this size.

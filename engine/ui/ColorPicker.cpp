@@ -253,14 +253,21 @@ void ColorPicker::PickAt(Vec2 screen) {
       sat_ = n.x;
       val_ = n.y;
       break;
-    case Area::Hue: hue_ = std::min(n.x, 0.999f); break;
-    case Area::Alpha: color_.a = n.x; break;
-    case Area::None: return;
+    case Area::Hue:
+      hue_ = std::min(n.x, 0.999f);
+      break;
+    case Area::Alpha:
+      color_.a = n.x;
+      break;
+    case Area::None:
+      return;
   }
   float a = withAlpha_ ? color_.a : 1.0f;
   color_ = Color(Vec3(HSVToRGB(hue_, sat_, val_)), a);
-  if (color_ != before) Changed();
-  else Refresh();
+  if (color_ != before)
+    Changed();
+  else
+    Refresh();
 }
 
 void ColorPicker::OnPress(const PointerEventData& e) {
@@ -270,9 +277,12 @@ void ColorPicker::OnPress(const PointerEventData& e) {
     return i && i->isActiveAndEnabled() && i->rectTransform()->ContainsScreenPoint(e.position);
   };
   // The knobs overhang their bars a little: test the bars with some slack.
-  if (inside(satVal_)) area_ = Area::SatVal;
-  else if (inside(hueBar_)) area_ = Area::Hue;
-  else if (withAlpha_ && inside(alphaBar_)) area_ = Area::Alpha;
+  if (inside(satVal_))
+    area_ = Area::SatVal;
+  else if (inside(hueBar_))
+    area_ = Area::Hue;
+  else if (withAlpha_ && inside(alphaBar_))
+    area_ = Area::Alpha;
   if (area_ != Area::None) PickAt(e.position);
 }
 

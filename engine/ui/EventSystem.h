@@ -37,14 +37,14 @@ class EventSystem {
  private:
   struct Pointer {
     int id = 0;
-    bool inUse = false;     // slot holds a pointer this frame
-    bool held = false;      // went down and not yet up
-    bool onUi = false;      // went down on a raycast target
-    bool over = false;      // this frame: over the UI (see above)
+    bool inUse = false;  // slot holds a pointer this frame
+    bool held = false;   // went down and not yet up
+    bool onUi = false;   // went down on a raycast target
+    bool over = false;   // this frame: over the UI (see above)
     bool dragging = false;
     Vec2 pressPos{0.0f}, lastPos{0.0f};
-    Ref<Component> press;   // component taking the press (and the click)
-    Ref<Component> drag;    // component taking a drag
+    Ref<Component> press;  // component taking the press (and the click)
+    Ref<Component> drag;   // component taking a drag
   };
   Pointer* Slot(int id, bool create);
   void Down(Pointer& p, Vec2 pos);

@@ -43,17 +43,49 @@ struct IconName {
 };
 // The icons the app's screens use, by their names in the icon font.
 const IconName kIcons[] = {
-    {"add", 0xe145},           {"arrow_back", 0xe5c4},     {"arrow_forward", 0xe5c8}, {"autorenew", 0xe863},
-    {"brush", 0xe3ae},         {"cached", 0xe86a},         {"camera_alt", 0xe3b0},    {"check", 0xe5ca},
-    {"check_box", 0xe834},     {"check_box_outline_blank", 0xe835},                   {"chevron_left", 0xe5cb},
-    {"chevron_right", 0xe5cc}, {"close", 0xe5cd},          {"collections", 0xe3b6},   {"color_lens", 0xe3b7},
-    {"delete", 0xe872},        {"done", 0xe876},           {"favorite", 0xe87d},      {"grid_on", 0xe3ec},
-    {"headset", 0xe310},       {"home", 0xe88a},           {"image", 0xe3f4},         {"info", 0xe88e},
-    {"music_note", 0xe405},    {"music_off", 0xe440},      {"palette", 0xe40a},       {"pause", 0xe034},
-    {"photo", 0xe410},         {"photo_camera", 0xe412},   {"play_arrow", 0xe037},    {"refresh", 0xe5d5},
-    {"remove", 0xe15b},        {"settings", 0xe8b8},       {"share", 0xe80d},         {"shuffle", 0xe043},
-    {"star", 0xe838},          {"star_border", 0xe83a},    {"swap_horiz", 0xe8d4},    {"thumb_up", 0xe8dc},
-    {"vibration", 0xe62d},     {"volume_off", 0xe04f},     {"volume_up", 0xe050},     {"radio_button_checked", 0xe837},
+    {"add", 0xe145},
+    {"arrow_back", 0xe5c4},
+    {"arrow_forward", 0xe5c8},
+    {"autorenew", 0xe863},
+    {"brush", 0xe3ae},
+    {"cached", 0xe86a},
+    {"camera_alt", 0xe3b0},
+    {"check", 0xe5ca},
+    {"check_box", 0xe834},
+    {"check_box_outline_blank", 0xe835},
+    {"chevron_left", 0xe5cb},
+    {"chevron_right", 0xe5cc},
+    {"close", 0xe5cd},
+    {"collections", 0xe3b6},
+    {"color_lens", 0xe3b7},
+    {"delete", 0xe872},
+    {"done", 0xe876},
+    {"favorite", 0xe87d},
+    {"grid_on", 0xe3ec},
+    {"headset", 0xe310},
+    {"home", 0xe88a},
+    {"image", 0xe3f4},
+    {"info", 0xe88e},
+    {"music_note", 0xe405},
+    {"music_off", 0xe440},
+    {"palette", 0xe40a},
+    {"pause", 0xe034},
+    {"photo", 0xe410},
+    {"photo_camera", 0xe412},
+    {"play_arrow", 0xe037},
+    {"refresh", 0xe5d5},
+    {"remove", 0xe15b},
+    {"settings", 0xe8b8},
+    {"share", 0xe80d},
+    {"shuffle", 0xe043},
+    {"star", 0xe838},
+    {"star_border", 0xe83a},
+    {"swap_horiz", 0xe8d4},
+    {"thumb_up", 0xe8dc},
+    {"vibration", 0xe62d},
+    {"volume_off", 0xe04f},
+    {"volume_up", 0xe050},
+    {"radio_button_checked", 0xe837},
     {"radio_button_unchecked", 0xe836},
 };
 
@@ -174,8 +206,8 @@ const GlyphInfo* FontLibrary::Glyph(FontFace face, uint32_t cp, int px) {
       index = fb;
     }
   }
-  uint64_t key = (static_cast<uint64_t>(f) << 48) | (static_cast<uint64_t>(index & 0xffff) << 16) |
-                 static_cast<uint64_t>(px);
+  uint64_t key =
+      (static_cast<uint64_t>(f) << 48) | (static_cast<uint64_t>(index & 0xffff) << 16) | static_cast<uint64_t>(px);
   auto it = impl_->glyphs.find(key);
   if (it != impl_->glyphs.end()) return &it->second;
 

@@ -19,7 +19,7 @@ namespace engine::ui {
 struct UiVertex {
   Vec2 position;  // local units, relative to the pivot
   Vec2 uv;
-  Color color;    // multiplied by the graphic's colour and tint
+  Color color;  // multiplied by the graphic's colour and tint
 };
 
 // Geometry being built by a graphic.

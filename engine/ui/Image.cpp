@@ -162,8 +162,10 @@ void Image::BuildGeometry(MeshBuilder& mb) {
   if (preserveAspect && s->rect.z > 0 && s->rect.w > 0) {
     float aspect = s->rect.z / s->rect.w;
     Vec2 size = r.size();
-    if (size.x / size.y > aspect) size.x = size.y * aspect;
-    else size.y = size.x / aspect;
+    if (size.x / size.y > aspect)
+      size.x = size.y * aspect;
+    else
+      size.y = size.x / aspect;
     Vec2 c = r.center();
     mb.Quad(c - size * 0.5f, c + size * 0.5f, uv, white);
     return;
@@ -225,8 +227,10 @@ void Image::BuildFilled(MeshBuilder& mb, const Rect& r, Vec4 uv) {
     Vec2 p = RectPerimeterPoint(r, a);
     uint16_t idx = mb.Vertex(p, uvAt(p), white);
     if (k > 0) {
-      if (fillClockwise) mb.Triangle(centre, idx, prev);
-      else mb.Triangle(centre, prev, idx);
+      if (fillClockwise)
+        mb.Triangle(centre, idx, prev);
+      else
+        mb.Triangle(centre, prev, idx);
     }
     prev = idx;
   }

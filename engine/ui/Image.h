@@ -37,18 +37,31 @@ class Image final : public Graphic {
   const Sprite* spriteData() const;
 
   ImageType type() const { return type_; }
-  void SetType(ImageType t) { type_ = t; SetGeometryDirty(); }
+  void SetType(ImageType t) {
+    type_ = t;
+    SetGeometryDirty();
+  }
   float fillAmount() const { return fillAmount_; }
   void SetFillAmount(float f);
   FillMethod fillMethod() const { return fillMethod_; }
-  void SetFillMethod(FillMethod m) { fillMethod_ = m; SetGeometryDirty(); }
-  int fillOrigin = 0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right, 2 top, 3 left
+  void SetFillMethod(FillMethod m) {
+    fillMethod_ = m;
+    SetGeometryDirty();
+  }
+  int fillOrigin =
+      0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
   bool preserveAspect = false;
   float cornerRadius() const { return cornerRadius_; }
-  void SetCornerRadius(float r) { cornerRadius_ = r; SetGeometryDirty(); }
+  void SetCornerRadius(float r) {
+    cornerRadius_ = r;
+    SetGeometryDirty();
+  }
   float softness() const { return softness_; }
-  void SetSoftness(float s) { softness_ = s; SetGeometryDirty(); }
+  void SetSoftness(float s) {
+    softness_ = s;
+    SetGeometryDirty();
+  }
   float pixelsPerUnitMultiplier = 1.0f;
 
   const Texture* texture() const override;

@@ -13,10 +13,10 @@
 namespace engine::ui {
 
 struct PointerEventData {
-  int pointerId = -1;         // -1 mouse / primary pointer, else the finger id
-  Vec2 position{0.0f};        // screen pixels
-  Vec2 pressPosition{0.0f};   // where the pointer went down
-  Vec2 delta{0.0f};           // movement since the last event
+  int pointerId = -1;        // -1 mouse / primary pointer, else the finger id
+  Vec2 position{0.0f};       // screen pixels
+  Vec2 pressPosition{0.0f};  // where the pointer went down
+  Vec2 delta{0.0f};          // movement since the last event
 };
 
 class PointerHandler {

@@ -218,9 +218,7 @@ void RectTransform::SetLocalPosition(const Vec3& p) {
   AdoptTransformWrite();
   anchoredPosition_ = Vec2(p) - AnchorReference(psize, pmin);
   Vec3 cur = transform().localPosition();
-  if (cur.z != p.z) {
-    transform().SetLocalPosition(Vec3(Vec2(cur), p.z));
-  }
+  if (cur.z != p.z) { transform().SetLocalPosition(Vec3(Vec2(cur), p.z)); }
   layoutDirty_ = true;
   LayoutWithin(psize, pmin);
 }

@@ -67,7 +67,10 @@ class RectTransform final : public Component {
   // box's bottom-left, offsetMax = top-right corner minus the anchor box's top-right.
   void SetOffsets(Vec2 offsetMin, Vec2 offsetMax);
   // Stretches over the whole parent, `inset` in from every edge.
-  void StretchToParent(float inset = 0.0f) { SetAnchors(Vec2(0.0f), Vec2(1.0f)); SetOffsets(Vec2(inset), Vec2(-inset)); }
+  void StretchToParent(float inset = 0.0f) {
+    SetAnchors(Vec2(0.0f), Vec2(1.0f));
+    SetOffsets(Vec2(inset), Vec2(-inset));
+  }
 
   // The laid-out rectangle in local units, relative to the pivot.
   Rect rect() const;

@@ -97,8 +97,10 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
   content.max += delta;
   for (int a = 0; a < 2; ++a) {
     if (!Enabled(a)) continue;
-    if (content.min[a] > view.min[a]) offset[a] = view.min[a] - content.min[a];
-    else if (content.max[a] < view.max[a]) offset[a] = view.max[a] - content.max[a];
+    if (content.min[a] > view.min[a])
+      offset[a] = view.min[a] - content.min[a];
+    else if (content.max[a] < view.max[a])
+      offset[a] = view.max[a] - content.max[a];
   }
   return offset;
 }

@@ -75,8 +75,8 @@ class ScrollRect final : public Component, public PointerHandler {
   bool clip_ = true;
   bool dragging_ = false;
   Vec2 velocity_{0.0f};
-  Vec2 pointerStart_{0.0f};   // viewport local
-  Vec2 contentStart_{0.0f};   // anchored position at the drag's start
+  Vec2 pointerStart_{0.0f};  // viewport local
+  Vec2 contentStart_{0.0f};  // anchored position at the drag's start
   Vec2 prevPosition_{0.0f};
   Vec2 elasticVelocity_{0.0f};
   Vec2 lastNotified_{-1.0f};

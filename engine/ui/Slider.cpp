@@ -67,8 +67,10 @@ void Slider::UpdateVisuals() {
   bool reverse = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   if (RectTransform* f = fill_.get()) {
     Vec2 lo(0.0f), hi(1.0f);
-    if (reverse) lo[axis] = 1.0f - n;
-    else hi[axis] = n;
+    if (reverse)
+      lo[axis] = 1.0f - n;
+    else
+      hi[axis] = n;
     f->SetAnchors(lo, hi);
   }
   if (RectTransform* h = handle_.get()) {

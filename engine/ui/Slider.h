@@ -27,7 +27,7 @@ class Slider final : public Component, public PointerHandler {
   void Awake() override;
 
   float value() const { return value_; }
-  void SetValue(float v);               // notifies the listeners when it changed
+  void SetValue(float v);  // notifies the listeners when it changed
   void SetValueWithoutNotify(float v);
   float normalizedValue() const;
   void SetNormalizedValue(float n) { SetValue(minValue_ + (maxValue_ - minValue_) * n); }
@@ -38,8 +38,14 @@ class Slider final : public Component, public PointerHandler {
   void SetInteractable(bool on) { interactable_ = on; }
   SliderDirection direction = SliderDirection::LeftToRight;
   bool wholeNumbers = false;
-  void SetFillRect(RectTransform* r) { fill_ = r; UpdateVisuals(); }
-  void SetHandleRect(RectTransform* r) { handle_ = r; UpdateVisuals(); }
+  void SetFillRect(RectTransform* r) {
+    fill_ = r;
+    UpdateVisuals();
+  }
+  void SetHandleRect(RectTransform* r) {
+    handle_ = r;
+    UpdateVisuals();
+  }
 
   Listeners<float> onValueChanged;
 

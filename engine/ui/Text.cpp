@@ -240,8 +240,10 @@ void Text::BuildGeometry(MeshBuilder& mb) {
     int hi = std::max(lo, static_cast<int>(std::floor(maxSize_)));
     while (lo < hi) {
       int mid = (lo + hi + 1) / 2;
-      if (Layout(nullptr, static_cast<float>(mid), scale, r, nullptr)) lo = mid;
-      else hi = mid - 1;
+      if (Layout(nullptr, static_cast<float>(mid), scale, r, nullptr))
+        lo = mid;
+      else
+        hi = mid - 1;
     }
     size = static_cast<float>(lo);
   }

@@ -20,7 +20,17 @@
 
 namespace engine::ui {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 class Text final : public Graphic {
   ENGINE_COMPONENT(Text)
@@ -33,18 +43,36 @@ class Text final : public Graphic {
   const std::string& text() const { return text_; }
   void SetText(std::string_view s);
   FontFace font() const { return font_; }
-  void SetFont(FontFace f) { font_ = f; SetGeometryDirty(); }
+  void SetFont(FontFace f) {
+    font_ = f;
+    SetGeometryDirty();
+  }
   float fontSize() const { return fontSize_; }
-  void SetFontSize(float s) { fontSize_ = s; SetGeometryDirty(); }
+  void SetFontSize(float s) {
+    fontSize_ = s;
+    SetGeometryDirty();
+  }
   TextAnchor alignment() const { return alignment_; }
-  void SetAlignment(TextAnchor a) { alignment_ = a; SetGeometryDirty(); }
+  void SetAlignment(TextAnchor a) {
+    alignment_ = a;
+    SetGeometryDirty();
+  }
   bool wrap() const { return wrap_; }
-  void SetWrap(bool w) { wrap_ = w; SetGeometryDirty(); }
+  void SetWrap(bool w) {
+    wrap_ = w;
+    SetGeometryDirty();
+  }
   bool overflow() const { return overflow_; }
-  void SetOverflow(bool o) { overflow_ = o; SetGeometryDirty(); }
+  void SetOverflow(bool o) {
+    overflow_ = o;
+    SetGeometryDirty();
+  }
   void SetBestFit(bool on, float minSize, float maxSize);
   float lineSpacing() const { return lineSpacing_; }
-  void SetLineSpacing(float s) { lineSpacing_ = s; SetGeometryDirty(); }
+  void SetLineSpacing(float s) {
+    lineSpacing_ = s;
+    SetGeometryDirty();
+  }
 
   // Results of the last layout (local units).
   float usedFontSize() const { return usedSize_; }
@@ -82,8 +110,8 @@ class Text final : public Graphic {
 
   float usedSize_ = 0.0f;
   int lines_ = 0;
-  float builtScale_ = 0.0f;      // screen pixels per unit the raster was made for
-  float lastSeenScale_ = 0.0f;   // last frame's scale (to see when it settles)
+  float builtScale_ = 0.0f;     // screen pixels per unit the raster was made for
+  float lastSeenScale_ = 0.0f;  // last frame's scale (to see when it settles)
   uint32_t builtGeneration_ = 0;
 };
 

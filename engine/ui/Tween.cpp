@@ -11,14 +11,24 @@ namespace engine::ui {
 float Evaluate(Ease e, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2.0f - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: { float u = 1.0f - t; return 1.0f - u * u * u; }
-    case Ease::InOutCubic: return t < 0.5f ? 4.0f * t * t * t : 1.0f - 4.0f * (1.0f - t) * (1.0f - t) * (1.0f - t);
-    case Ease::InOutSine: return 0.5f - 0.5f * std::cos(kPi * t);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2.0f - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic: {
+      float u = 1.0f - t;
+      return 1.0f - u * u * u;
+    }
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4.0f * t * t * t : 1.0f - 4.0f * (1.0f - t) * (1.0f - t) * (1.0f - t);
+    case Ease::InOutSine:
+      return 0.5f - 0.5f * std::cos(kPi * t);
     case Ease::OutBack: {
       const float c1 = 1.70158f, c3 = c1 + 1.0f;
       float u = t - 1.0f;
@@ -31,8 +41,14 @@ float Evaluate(Ease e, float t) {
     case Ease::OutBounce: {
       const float n = 7.5625f, d = 2.75f;
       if (t < 1.0f / d) return n * t * t;
-      if (t < 2.0f / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
-      if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
+      if (t < 2.0f / d) {
+        t -= 1.5f / d;
+        return n * t * t + 0.75f;
+      }
+      if (t < 2.5f / d) {
+        t -= 2.25f / d;
+        return n * t * t + 0.9375f;
+      }
       t -= 2.625f / d;
       return n * t * t + 0.984375f;
     }
@@ -97,7 +113,9 @@ TweenHandle Tweener::MoveAnchoredY(RectTransform* r, float to, float d) {
   return Add(Kind::AnchoredY, r ? r->gameObject() : nullptr, r, Vec3(0.0f, to, 0.0f), d);
 }
 TweenHandle Tweener::ScaleTo(GameObject* o, Vec3 to, float d) { return Add(Kind::Scale, o, nullptr, to, d); }
-TweenHandle Tweener::ScaleTo(RectTransform* r, Vec3 to, float d) { return ScaleTo(r ? r->gameObject() : nullptr, to, d); }
+TweenHandle Tweener::ScaleTo(RectTransform* r, Vec3 to, float d) {
+  return ScaleTo(r ? r->gameObject() : nullptr, to, d);
+}
 TweenHandle Tweener::RotateLocal(GameObject* o, Vec3 to, float d) { return Add(Kind::Rotation, o, nullptr, to, d); }
 TweenHandle Tweener::RotateLocal(RectTransform* r, Vec3 to, float d) {
   return RotateLocal(r ? r->gameObject() : nullptr, to, d);
@@ -160,12 +178,15 @@ bool Tweener::Begin(State& s) {
       s.from = s.object->transform().localEulerAngles();
       // Angles read back in 0..360: a turn to a negative angle goes the short way.
       for (int i = 0; i < 3; ++i) {
-        if (s.from[i] - s.to[i] > 180.0f) s.from[i] -= 360.0f;
-        else if (s.to[i] - s.from[i] > 180.0f) s.from[i] += 360.0f;
+        if (s.from[i] - s.to[i] > 180.0f)
+          s.from[i] -= 360.0f;
+        else if (s.to[i] - s.from[i] > 180.0f)
+          s.from[i] += 360.0f;
       }
       return true;
     }
-    case Kind::Value: return true;
+    case Kind::Value:
+      return true;
   }
   return false;
 }
@@ -235,4 +256,3 @@ void Tweener::Advance(float scaledDt, float unscaledDt) {
 }
 
 }  // namespace engine::ui
-

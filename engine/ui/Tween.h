@@ -24,7 +24,19 @@ namespace engine::ui {
 class RectTransform;
 class Tweener;
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InOutSine, OutBack, OutElastic, OutBounce };
+enum class Ease {
+  Linear,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InOutSine,
+  OutBack,
+  OutElastic,
+  OutBounce
+};
 float Evaluate(Ease ease, float t);  // t in 0..1
 
 class TweenHandle {
@@ -83,7 +95,7 @@ class Tweener {
   TweenHandle Add(Kind kind, GameObject* obj, RectTransform* rect, Vec3 to, float duration);
   State* Find(uint64_t id);
   const State* Find(uint64_t id) const;
-  bool Begin(State& s);             // reads the start value; false when the target is gone
+  bool Begin(State& s);               // reads the start value; false when the target is gone
   bool Apply(State& s, float eased);  // false when the target is gone
 
   std::deque<State> tweens_;  // deque: elements stay put while callbacks add tweens

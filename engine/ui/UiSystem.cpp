@@ -17,8 +17,7 @@ RectTransform* FindRect(const GameObject* obj) { return FindByTypeName<RectTrans
 
 namespace {
 
-const SystemRegistrar kRegistrar{"ui", 50,
-                                 [](World& w, const AppConfig&) -> std::unique_ptr<EngineSystem> {
+const SystemRegistrar kRegistrar{"ui", 50, [](World& w, const AppConfig&) -> std::unique_ptr<EngineSystem> {
                                    return std::make_unique<UiSystem>(w);
                                  }};
 
@@ -72,9 +71,7 @@ void UiSystem::Walk(GameObject* obj, Vec2 parentSize, Vec2 parentMin, Vec4 clip,
   if (!rt->isCanvasRoot()) rt->LayoutWithin(parentSize, parentMin);
   if (Graphic* g = rt->graphic(); g && g->isActiveAndEnabled()) {
     if (g->raycastTarget) hits_.push_back(HitEntry{Ref<Graphic>(g), clip});
-    if (batch) {
-      g->Submit(*batch, scratch_, 1.0f);
-    }
+    if (batch) { g->Submit(*batch, scratch_, 1.0f); }
   }
   bool clips = rt->clipsChildren();
   if (clips) {
@@ -117,7 +114,8 @@ Graphic* UiSystem::Raycast(Vec2 p) {
     const HitEntry& h = hits_[i];
     if (!InClip(h.clip, p)) continue;
     Graphic* g = h.graphic.get();
-    if (g && g->isActiveAndEnabled() && g->raycastTarget && g->rectTransform() && g->rectTransform()->ContainsScreenPoint(p))
+    if (g && g->isActiveAndEnabled() && g->raycastTarget && g->rectTransform() &&
+        g->rectTransform()->ContainsScreenPoint(p))
       return g;
   }
   return nullptr;

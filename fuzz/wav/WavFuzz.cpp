@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::DecodedAudio out;
   std::string error;
   if (engine::DecodeWav(std::span<const uint8_t>(data, size), out, error)) {
-    if (out.channels < 1 || out.channels > 2 || out.samples.empty() || out.samples.size() % static_cast<size_t>(out.channels))
+    if (out.channels < 1 || out.channels > 2 || out.samples.empty() ||
+        out.samples.size() % static_cast<size_t>(out.channels))
       std::abort();
     if (out.sampleRate < engine::kWavMinRate || out.sampleRate > engine::kWavMaxRate) std::abort();
     for (float s : out.samples)

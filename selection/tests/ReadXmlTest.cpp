@@ -19,7 +19,7 @@ TEST(ReadXml, FlagsAreTrueOnlyForExactlyTrue) {
   struct Case {
     const char* value;
     bool expected;
-  } cases[] = {{"true", true}, {"True", false}, {"TRUE", false}, {"1", false},
+  } cases[] = {{"true", true}, {"True", false},  {"TRUE", false},  {"1", false},
                {"yes", false}, {" true", false}, {"true ", false}, {"", false}};
   for (const Case& c : cases) {
     std::string v = c.value;
@@ -122,15 +122,18 @@ TEST(ShippedCatalogue, ListsEveryToyWithCompleteEntries) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_TRUE(ParseCatalogue(text, "catalogue.xml", l));
   EXPECT_EQ(engine::LogRecent().find("has no"), std::string::npos) << engine::LogRecent();
-  const char* toys[] = {"BubbleWrap_Scene_1",   "NeonMaze_Scene_1",    "PaintBall_Scene_1", "SpongeBall_Scene_1",
-                        "Slime_Scene_1",        "PaperShredder_Scene_1", "PenClicker_Scene_1", "Mandala_Scene_1",
-                        "GrassMowing_scene_1",  "Colouring_Scene_1",   "Popcorn_Scene_1",   "AmbientSounds_scene_1",
-                        "Dice_Scene_1",         "FishPond_Scene_1",    "RollingBalls_Scene_1", "TileDrawing_Scene_1"};
+  const char* toys[] = {"BubbleWrap_Scene_1",  "NeonMaze_Scene_1",      "PaintBall_Scene_1",    "SpongeBall_Scene_1",
+                        "Slime_Scene_1",       "PaperShredder_Scene_1", "PenClicker_Scene_1",   "Mandala_Scene_1",
+                        "GrassMowing_scene_1", "Colouring_Scene_1",     "Popcorn_Scene_1",      "AmbientSounds_scene_1",
+                        "Dice_Scene_1",        "FishPond_Scene_1",      "RollingBalls_Scene_1", "TileDrawing_Scene_1"};
   ASSERT_EQ(l.size(), 17u);
   int adv = 0;
   for (size_t i = 0; i < l.size(); ++i) {
     const std::string& scene = l.SceneNameList[i];
-    if (scene == "Adv") { ++adv; continue; }
+    if (scene == "Adv") {
+      ++adv;
+      continue;
+    }
     // A placeholder carries the scene it will open as its label.
     const std::string& target = scene == "comingSoon" ? l.GameList[i] : scene;
     ASSERT_LT(i, 16u);

@@ -233,12 +233,12 @@ TEST_F(AdController, EventsOfAReplacedAdOrAfterTheSceneHasGoneAreSafe) {
   world.Frame(1.0f / 60);
   auto stale = AdMobAdHandler::interstitial;  // still held: its failure will arrive
   AdMobAdHandler::interstitialAdLoaded = false;
-  AdMobAdHandler::RequestInterstitialAd();   // replaced (its own load is under way too)
+  AdMobAdHandler::RequestInterstitialAd();  // replaced (its own load is under way too)
   ASSERT_NE(stale, AdMobAdHandler::interstitial);
   // The scene with the ad manager and the app controller are gone when the events come.
   world.DestroyAll();
   Settle();
-  EXPECT_EQ(GameContsants::GetInterstitialLoaded(), "false");  // the current one failed
+  EXPECT_EQ(GameContsants::GetInterstitialLoaded(), "false");                              // the current one failed
   EXPECT_EQ(Count(engine::LogRecent(256), "***HandleOnInterstitialAdFailedToLoad**"), 1);  // not twice
 
   // A close arriving with no app controller left is only logged.

@@ -41,9 +41,8 @@ const char* kGame = R"({"objects": [
 class Router : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("calmora-router-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("calmora-router-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / "Main_SelectionScreen.json") << kSelection;
@@ -274,8 +273,12 @@ TEST_F(Router, SpacesBecomeUnderscoresInNamesParametersAndValues) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"Game selection", "Game_selection"}, {"BG music", "BG_music"}, {"Slime", "Slime"},
-               {"", ""},  {"  a  b ", "__a__b_"},    {"tab\tstays", "tab\tstays"}};
+  } cases[] = {{"Game selection", "Game_selection"},
+               {"BG music", "BG_music"},
+               {"Slime", "Slime"},
+               {"", ""},
+               {"  a  b ", "__a__b_"},
+               {"tab\tstays", "tab\tstays"}};
   for (const Case& c : cases) EXPECT_EQ(InitFlurry::ReplaceSpace(c.in), c.out);
 
   StartApp();
@@ -290,7 +293,11 @@ TEST(FlurryManagerText, SessionTimeIsTheFloatsDefaultDecimalForm) {
   struct Case {
     float seconds;
     const char* text;
-  } cases[] = {{0.0f, "0"}, {12.5f, "12.5"}, {3.0f, "3"}, {1.0f / 3.0f, "0.3333333"}, {61.016666f, "61.01667"},
+  } cases[] = {{0.0f, "0"},
+               {12.5f, "12.5"},
+               {3.0f, "3"},
+               {1.0f / 3.0f, "0.3333333"},
+               {61.016666f, "61.01667"},
                {1234567.9f, "1234568"}};
   for (const Case& c : cases) EXPECT_EQ(FlurryManager::SessionTimeText(c.seconds), c.text) << c.seconds;
   EXPECT_STREQ(FlurryManager::OnOff(0), "On");

@@ -55,9 +55,15 @@ class JourneyRunner {
       if (app_.world().quitRequested()) break;  // the app quit: the script ends here
       why = "line " + std::to_string(c.line);
       switch (c.op) {
-        case Op::Wait: Frames(static_cast<int>(std::lround(c.seconds * 60.0f))); break;
-        case Op::Frames: Frames(c.count); break;
-        case Op::Tap: Tap(c.a); break;
+        case Op::Wait:
+          Frames(static_cast<int>(std::lround(c.seconds * 60.0f)));
+          break;
+        case Op::Frames:
+          Frames(c.count);
+          break;
+        case Op::Tap:
+          Tap(c.a);
+          break;
         case Op::TapPath: {
           engine::GameObject* obj = app_.world().Find(c.text);
           engine::Vec4 r;
@@ -81,7 +87,8 @@ class JourneyRunner {
         case Op::Dump:
           if (!engine::WriteDump(app_.world(), c.text)) return why += ": dump failed", false;
           break;
-        default: return why += ": command not used by this journey", false;
+        default:
+          return why += ": command not used by this journey", false;
       }
     }
     app_.world().CallApplicationQuit();

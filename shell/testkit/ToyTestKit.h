@@ -19,7 +19,7 @@ namespace toytest {
 
 struct AppOptions {
   uint64_t seed = 1;
-  std::string dataDir;      // empty: the settings store lives in memory
+  std::string dataDir;  // empty: the settings store lives in memory
   int width = 1080, height = 1920;
   bool acceptTerms = true;  // the agreement is stored and its popup hidden
   bool nullDevices = true;  // false: the GLES backend on the offscreen driver
@@ -45,7 +45,7 @@ std::filesystem::path FreshDir(const std::string& name);
 struct Shot {
   std::vector<uint8_t> rgba;
   int width = 0, height = 0;
-  engine::Vec3 At(engine::Vec2 p) const;  // RGB 0..1, clamped to the picture
+  engine::Vec3 At(engine::Vec2 p) const;   // RGB 0..1, clamped to the picture
   float Brightness(engine::Vec2 p) const;  // the largest channel
 };
 bool HasGpu(engine::App& app);

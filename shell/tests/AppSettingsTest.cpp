@@ -44,7 +44,8 @@ TEST(AppSettings, AMalformedValueFallsBackAloneAndTheKeyIsNeverLogged) {
       "bannerAdUnit": 12,
       "interstitialAdUnit": "ca-app-pub-1234/5678",
       "analyticsKey": "lowercase-secret-key"
-    })js", "odd.json");
+    })js",
+                                     "odd.json");
   const AppSettings d = AppSettings::Defaults();
   EXPECT_EQ(s.termsOfServiceUrl, d.termsOfServiceUrl);
   EXPECT_EQ(s.privacyUrl, "https://example.org/privacy/");

@@ -38,10 +38,10 @@ TEST_F(VibratorFixture, ApiLevelIsReadFromTheTwoCharactersAfterApiDash) {
       {"Android OS 8.0.0 / API-26 (OPR6.170623.013/4283548)", true, 26},
       {"Android OS 7.1.2 / API-25 (N2G47H/4079325)", true, 25},
       {"Android OS 14 / API-34 (UP1A)", true, 34},
-      {"Android OS / API-9", true, 0},      // fewer than two characters after it
+      {"Android OS / API-9", true, 0},  // fewer than two characters after it
       {"Android OS / API-x1 (odd)", true, 0},
       {"Android OS without a level", true, 0},
-      {"Linux 6.1 / API-26", false, 0},     // not Android: always 0
+      {"Linux 6.1 / API-26", false, 0},  // not Android: always 0
   };
   for (const Case& c : cases) {
     UseFake(c.os, true, c.android);

@@ -128,8 +128,10 @@ class AppScenario : public ::testing::Test {
     EXPECT_TRUE(WaitForScene(scene)) << scene << " did not open";
   }
   void LeaveGame(bool withBackKey = false) {
-    if (withBackKey) Back();
-    else Tap("Overlay/UI_Btns/backBtn");
+    if (withBackKey)
+      Back();
+    else
+      Tap("Overlay/UI_Btns/backBtn");
     EXPECT_TRUE(WaitForScene("Main_SelectionScreen"));
   }
   // Ticks the agreement box and continues, then lets the opening animation finish.

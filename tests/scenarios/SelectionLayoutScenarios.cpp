@@ -69,7 +69,8 @@ using SelectionLayout = AppScenario;
 TEST_F(SelectionLayout, EntriesFitSideBySideOnEveryScreenShape) {
   GameContsants::UseStore(nullptr);
   const Shape shapes[] = {{1080, 1920}, {1080, 2400}, {1536, 2048}};
-  const ListCase lists[] = {{"sixteen toys", SixteenToys}, {"shipped", Shipped}, {"odd, placeholder last", EndingInAPlaceholder}};
+  const ListCase lists[] = {
+      {"sixteen toys", SixteenToys}, {"shipped", Shipped}, {"odd, placeholder last", EndingInAPlaceholder}};
   for (const Shape& shape : shapes) {
     for (const ListCase& lc : lists) {
       SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + ", " + lc.name);
@@ -121,12 +122,8 @@ TEST_F(SelectionLayout, EntriesFitSideBySideOnEveryScreenShape) {
       for (int i = 0; i < n; ++i) {
         const Rect& r = rects[static_cast<size_t>(i)];
         const bool alone = i % 2 == 0 && i + 1 >= n;
-        if (i % 2 == 1) {
-          EXPECT_NEAR(CentreY(r), CentreY(rects[static_cast<size_t>(i - 1)]), 0.5f) << "row of " << i;
-        }
-        if (i >= 2) {
-          EXPECT_LT(CentreY(r), CentreY(rects[static_cast<size_t>(i - 2)]) - r.height * 0.5f) << i;
-        }
+        if (i % 2 == 1) { EXPECT_NEAR(CentreY(r), CentreY(rects[static_cast<size_t>(i - 1)]), 0.5f) << "row of " << i; }
+        if (i >= 2) { EXPECT_LT(CentreY(r), CentreY(rects[static_cast<size_t>(i - 2)]) - r.height * 0.5f) << i; }
         if (alone && want.SceneNameList[static_cast<size_t>(i)] == "comingSoon") {
           EXPECT_NEAR(CentreX(r), middle, 0.5f) << "a lone placeholder is centred in its row";
         } else if (i % 2 == 0) {

@@ -24,8 +24,8 @@ std::string SpriteOf(engine::GameObject* g) {
 
 constexpr const char* kAgree = "Overlay/AgreementPopUp/Card/agreeCheckBox";
 constexpr const char* kContinue = "Overlay/AgreementPopUp/Card/continueBtn";
-constexpr const char* kPopups[] = {"Overlay/AgreementPopUp", "Overlay/ExitPopUp", "Overlay/RateUsPopUp",
-                                   "Overlay/ConsentPopUp", "Overlay/LoadingScreen", "Overlay/UI_Btns",
+constexpr const char* kPopups[] = {"Overlay/AgreementPopUp", "Overlay/ExitPopUp",     "Overlay/RateUsPopUp",
+                                   "Overlay/ConsentPopUp",   "Overlay/LoadingScreen", "Overlay/UI_Btns",
                                    "Overlay/settingMenu"};
 
 using FirstScene = AppScenario;
@@ -236,9 +236,9 @@ TEST_F(SoundScenario, AGameButtonOpensItsToyWithTheOverlayOfItsEntryAndBackRetur
   EXPECT_FALSE(Active("Overlay/LoadingScreen"));
   EXPECT_TRUE(Active("Overlay/UI_Btns"));
   EXPECT_TRUE(GameManager::instance->startPlaying);
-  EXPECT_TRUE(Interactable(Find("Overlay/UI_Btns/resetBtn")));        // ResetBtn="true"
-  EXPECT_FALSE(Active("Overlay/UI_Btns/abstractBtn"));                // AbstBtn="false"
-  EXPECT_FALSE(Interactable(Find("Overlay/UI_Btns/vibrateImage")));   // Vibrate="false"
+  EXPECT_TRUE(Interactable(Find("Overlay/UI_Btns/resetBtn")));       // ResetBtn="true"
+  EXPECT_FALSE(Active("Overlay/UI_Btns/abstractBtn"));               // AbstBtn="false"
+  EXPECT_FALSE(Interactable(Find("Overlay/UI_Btns/vibrateImage")));  // Vibrate="false"
   EXPECT_EQ(GameContsants::GetAdvCount(), 1);
   EXPECT_EQ(GameContsants::GetRateCount(), 1);
 

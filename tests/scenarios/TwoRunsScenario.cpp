@@ -18,7 +18,8 @@ class TwoRuns : public AppScenario {
   int RunApp(const std::string& name, const std::string& script) {
     std::ofstream(dir_ / (name + ".script")) << script;
     // The GL driver keeps allocations past exit, which a sanitizer build would report.
-    std::string cmd = std::string("cd '") + dir_.string() + "' && ASAN_OPTIONS=detect_leaks=0 '" CALMORA_APP_BINARY "' --headless --seed 3 --data-dir '" +
+    std::string cmd = std::string("cd '") + dir_.string() +
+                      "' && ASAN_OPTIONS=detect_leaks=0 '" CALMORA_APP_BINARY "' --headless --seed 3 --data-dir '" +
                       (dir_ / "data").string() + "' --script " + name + ".script > " + name + ".out 2>&1";
     return std::system(cmd.c_str());
   }
@@ -73,10 +74,14 @@ TEST_F(TwoRuns, TheSecondRunKeepsWhatTheFirstStored) {
       << Output("first");
   EXPECT_TRUE(ActiveIn(Dumped("first.json"), "Overlay/AgreementPopUp")) << "a first run asks for the terms";
   auto first = Settings();
-  const std::map<std::string, std::string> expected = {
-      {"AdvetisementStatus", "nonPersonalized"}, {"Agreed", "Agreed"}, {"InterstitialCount", "1"},
-      {"RateUs", "1"},  {"PlayerRated", "NotRated"}, {"MazeTutorial", "0"},
-      {"VibrationOn", "0"}, {"MuteOn", "1"}};
+  const std::map<std::string, std::string> expected = {{"AdvetisementStatus", "nonPersonalized"},
+                                                       {"Agreed", "Agreed"},
+                                                       {"InterstitialCount", "1"},
+                                                       {"RateUs", "1"},
+                                                       {"PlayerRated", "NotRated"},
+                                                       {"MazeTutorial", "0"},
+                                                       {"VibrationOn", "0"},
+                                                       {"MuteOn", "1"}};
   for (const auto& [key, value] : expected) EXPECT_EQ(first[key], value) << key;
   EXPECT_EQ(first.count("BannerAdReady"), 1u);
   EXPECT_EQ(first.count("InterstitialReady"), 1u);

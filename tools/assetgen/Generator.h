@@ -40,4 +40,4 @@ std::vector<Entry>& Generators();
 #define ASSETGEN_CONCAT2(a, b) a##b
 #define ASSETGEN_CONCAT(a, b) ASSETGEN_CONCAT2(a, b)
 #define ASSETGEN_REGISTER(name, fn) \
-  static const ::assetgen::Registration ASSETGEN_CONCAT(assetgenReg_, __LINE__){name, fn}
+  static const ::assetgen::Registration ASSETGEN_CONCAT(assetgenReg_, __LINE__) { name, fn }

@@ -41,11 +41,13 @@ void BubbleManager::Awake() {
   }
   instance = this;
   if (bubbleSprites.size() < 2)
-    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'bubbleSprites' needs a whole and a burst sprite");
+    engine::LogError("BubbleManager '", gameObject()->Path(),
+                     "': field 'bubbleSprites' needs a whole and a burst sprite");
   if (popSound.empty())
     engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'popSound' is empty; bubbles pop silently");
   if (!bubbleBurstText)
-    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'bubbleBurstText' is missing; no counter is shown");
+    engine::LogError("BubbleManager '", gameObject()->Path(),
+                     "': field 'bubbleBurstText' is missing; no counter is shown");
   FitCamera();
   ButtonClickScript::SetOnResetButtonClick([self = engine::Ref<BubbleManager>(this)] {
     if (BubbleManager* m = self.get()) m->Reset();
@@ -56,7 +58,8 @@ void BubbleManager::Start() {
   // The sheet builder fills the list during creation; an empty sheet can never be
   // "all burst", so it is reported rather than refilled over and over.
   if (bubbleGameObjs.empty())
-    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'bubbleGameObjs' is empty; there is nothing to pop");
+    engine::LogError("BubbleManager '", gameObject()->Path(),
+                     "': field 'bubbleGameObjs' is empty; there is nothing to pop");
 }
 
 void BubbleManager::OnDestroy() {
@@ -68,7 +71,8 @@ float BubbleManager::OrthographicSizeFor(float screenHeight, float current) {
     float height, size;
   };
   // The sizes do not grow with the height: each was tuned on a device of that height.
-  static constexpr Row kTable[] = {{800, 5.2f}, {1280, 5.25f}, {1920, 5.23f}, {2160, 5.75f}, {2560, 5.3f}, {2960, 5.95f}};
+  static constexpr Row kTable[] = {{800, 5.2f},   {1280, 5.25f}, {1920, 5.23f},
+                                   {2160, 5.75f}, {2560, 5.3f},  {2960, 5.95f}};
   for (const Row& r : kTable)
     if (screenHeight == r.height) return r.size;
   return current;
@@ -98,7 +102,8 @@ void BubbleManager::Update() {
 
   if (!bubbleGameObjs.empty() && resetCounter == static_cast<int>(bubbleGameObjs.size()) && !resetDone) {
     resetDone = true;
-    Invoke("Reset", [this] { Reset(); }, kRefillDelay);
+    Invoke(
+        "Reset", [this] { Reset(); }, kRefillDelay);
   }
 }
 

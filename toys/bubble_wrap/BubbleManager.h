@@ -28,9 +28,9 @@ class BubbleManager : public engine::Component {
   std::vector<engine::SpriteAsset> bubbleSprites;
   std::vector<engine::Ref<engine::GameObject>> bubbleGameObjs;
   std::vector<engine::ClipAsset> popSound;
-  int Counter = 0;        // bubbles burst since the last press of reset
-  int resetCounter = 0;   // bubbles burst on the current sheet
-  bool resetDone = false; // an automatic refill is scheduled and has not yet run
+  int Counter = 0;         // bubbles burst since the last press of reset
+  int resetCounter = 0;    // bubbles burst on the current sheet
+  bool resetDone = false;  // an automatic refill is scheduled and has not yet run
   engine::Ref<engine::ui::Text> bubbleBurstText;
 
   void Visit(engine::FieldVisitor& v) override;

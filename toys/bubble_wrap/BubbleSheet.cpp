@@ -56,7 +56,8 @@ void BubbleSheet::Awake() {
     const float shift = (r & 1) ? 0.5f * pitch : 0.0f;
     for (int c = 0; c < columns; ++c) {
       const engine::Vec3 local = origin + engine::Vec3(c * pitch + shift, r * rowStep, 0.0f);
-      engine::GameObject* b = world().Instantiate(proto, transform().TransformPoint(local), transform().rotation(), gameObject());
+      engine::GameObject* b =
+          world().Instantiate(proto, transform().TransformPoint(local), transform().rotation(), gameObject());
       b->SetName(engine::Str("Bubble_", r * columns + c));
       m->bubbleGameObjs.emplace_back(b);
     }

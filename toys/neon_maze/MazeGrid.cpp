@@ -44,10 +44,14 @@ void MazeGrid::Generate(int columns, int rows, uint64_t seed) {
     int k = options[random.Range(0, n)];
     int nc = col + kSteps[k][0], nr = row + kSteps[k][1];
     int next = Cell(nc, nr);
-    if (kSteps[k][0] == 1) eastOpen_[static_cast<size_t>(cell)] = 1;
-    else if (kSteps[k][0] == -1) eastOpen_[static_cast<size_t>(next)] = 1;
-    else if (kSteps[k][1] == 1) northOpen_[static_cast<size_t>(cell)] = 1;
-    else northOpen_[static_cast<size_t>(next)] = 1;
+    if (kSteps[k][0] == 1)
+      eastOpen_[static_cast<size_t>(cell)] = 1;
+    else if (kSteps[k][0] == -1)
+      eastOpen_[static_cast<size_t>(next)] = 1;
+    else if (kSteps[k][1] == 1)
+      northOpen_[static_cast<size_t>(cell)] = 1;
+    else
+      northOpen_[static_cast<size_t>(next)] = 1;
     visited[static_cast<size_t>(next)] = 1;
     stack.push_back(next);
   }

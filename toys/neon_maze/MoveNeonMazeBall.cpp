@@ -70,8 +70,7 @@ void MoveNeonMazeBall::PlaceHint() {
   toMiddle.y = 0.0f;
   const float d = glm::length(toMiddle);
   const Vec3 dir = d > 1e-3f ? toMiddle / d : -cam->transform().up();
-  hint->transform().SetPosition(ball + dir * std::min(kHintOffset, d + 0.5f) +
-                                Vec3(0.0f, kHintHeight, 0.0f));
+  hint->transform().SetPosition(ball + dir * std::min(kHintOffset, d + 0.5f) + Vec3(0.0f, kHintHeight, 0.0f));
 }
 
 void MoveNeonMazeBall::Update() {
@@ -80,7 +79,8 @@ void MoveNeonMazeBall::Update() {
       GameContsants::GetMazeTut() == 0) {
     GameContsants::SetMazeTut(1);
     hint->SetActive(true);
-    Invoke("TutObjectDisable", [this] { TutObjectDisable(); }, kHintSeconds);
+    Invoke(
+        "TutObjectDisable", [this] { TutObjectDisable(); }, kHintSeconds);
   }
   AccelerometerMovement();
 }

@@ -40,9 +40,9 @@ class MoveNeonMazeBall final : public engine::Component {
   ENGINE_COMPONENT(MoveNeonMazeBall)
 
  public:
-  static constexpr float kTiltScale = 10.0f;       // units/s per g
-  static constexpr float kMovedDistance = 0.01f;   // per physics step
-  static constexpr float kRollingSpeed = 2.0f;     // units/s
+  static constexpr float kTiltScale = 10.0f;      // units/s per g
+  static constexpr float kMovedDistance = 0.01f;  // per physics step
+  static constexpr float kRollingSpeed = 2.0f;    // units/s
   static constexpr float kWallKnockVolume = 0.65f;
   static constexpr float kVictoryVolume = 0.8f;
   static constexpr float kHintSeconds = 8.0f;
@@ -50,9 +50,9 @@ class MoveNeonMazeBall final : public engine::Component {
   // Largest horizontal acceleration taken (g): a shaken phone reads more, but a ball
   // faster than this could pass through a wall in one physics step.
   static constexpr float kMaxTiltG = 1.0f;
-  static constexpr float kFallOutDepth = -2.0f;    // below the floor: out of the maze
-  static constexpr float kHintOffset = 1.9f;       // hint beside the ball, towards the middle
-  static constexpr float kHintHeight = 1.4f;       // and above the walls
+  static constexpr float kFallOutDepth = -2.0f;  // below the floor: out of the maze
+  static constexpr float kHintOffset = 1.9f;     // hint beside the ball, towards the middle
+  static constexpr float kHintHeight = 1.4f;     // and above the walls
 
   engine::Ref<engine::Rigidbody> rb;
   engine::Vec3 tilt{0.0f};

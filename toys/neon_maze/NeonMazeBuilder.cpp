@@ -86,8 +86,8 @@ void NeonMazeBuilder::Build() {
   if (!(std::abs(spotHeight) <= kMaxCellSize)) spotHeight = 0.3f;
   grid_.Generate(columns, rows, static_cast<uint64_t>(static_cast<uint32_t>(seed)));
 
-  const float width = static_cast<float>(grid_.columns()) * cellSize;   // along z
-  const float height = static_cast<float>(grid_.rows()) * cellSize;     // along -x
+  const float width = static_cast<float>(grid_.columns()) * cellSize;  // along z
+  const float height = static_cast<float>(grid_.rows()) * cellSize;    // along -x
   const float t = wallThickness;
 
   MakeBox("Floor", gameObject(), Vec3(0.0f, -0.1f, 0.0f), Vec3(height + t, 0.2f, width + t), floorMaterial);
@@ -101,7 +101,7 @@ void NeonMazeBuilder::Build() {
     if (run.alongRows) {  // on a column line: fixed z, spans rows (x)
       pos = Vec3(-(mid - height * 0.5f), wallHeight * 0.5f, static_cast<float>(run.line) * cellSize - width * 0.5f);
       size = Vec3(length, wallHeight, t);
-    } else {              // on a row line: fixed x, spans columns (z)
+    } else {  // on a row line: fixed x, spans columns (z)
       pos = Vec3(-(static_cast<float>(run.line) * cellSize - height * 0.5f), wallHeight * 0.5f, mid - width * 0.5f);
       size = Vec3(t, wallHeight, length);
     }

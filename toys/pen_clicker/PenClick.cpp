@@ -44,7 +44,8 @@ void PenClick::Reset() {
 void PenClick::Move(float direction) {
   engine::Transform& button = transform();
   button.SetLocalPosition(button.localPosition() + direction * btnOffset);
-  if (engine::GameObject* n = nib.get()) n->transform().SetLocalPosition(n->transform().localPosition() + direction * nibOffset);
+  if (engine::GameObject* n = nib.get())
+    n->transform().SetLocalPosition(n->transform().localPosition() + direction * nibOffset);
 }
 
 void PenClick::PlaySound(size_t index) {

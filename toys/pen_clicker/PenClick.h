@@ -36,6 +36,6 @@ class PenClick : public engine::Component {
   void Reset();
 
  private:
-  void Move(float direction);   // +1 releases, -1 pushes in
+  void Move(float direction);  // +1 releases, -1 pushes in
   void PlaySound(size_t index);
 };

@@ -35,11 +35,14 @@ void PenManager::OnDestroy() {
 void PenManager::Start() {
   if (instance.get() != this) return;
   _audSrc = gameObject()->GetComponent<engine::AudioSource>();
-  if (pens.empty()) engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' is empty; there is no pen to show");
+  if (pens.empty())
+    engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' is empty; there is no pen to show");
   if (!penClickCountText)
-    engine::LogError("PenManager '", gameObject()->Path(), "': field 'penClickCountText' is missing; no counter is shown");
+    engine::LogError("PenManager '", gameObject()->Path(),
+                     "': field 'penClickCountText' is missing; no counter is shown");
   for (size_t i = 0; i < pens.size(); ++i)
-    if (!ClickOf(i)) engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' entry ", i, " has no PenClick");
+    if (!ClickOf(i))
+      engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' entry ", i, " has no PenClick");
   engine::Ref<PenManager> self(this);
   ButtonClickScript::SetOnResetButtonClick([self] {
     if (PenManager* m = self.get()) m->Reset();

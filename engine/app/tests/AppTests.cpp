@@ -64,8 +64,8 @@ TEST(ScriptParser, BadLinesNameFileLineAndWhatWasExpected) {
 TEST(CommandLine, OptionsAndErrors) {
   AppOptions o;
   std::string error;
-  const char* ok[] = {"calmora", "--data-dir", "/tmp/x", "--screen", "720x1280", "--seed", "9", "--log", "l.txt",
-                      "--ads", "fail", "--headless", "--script", "s.txt"};
+  const char* ok[] = {"calmora", "--data-dir", "/tmp/x", "--screen", "720x1280",   "--seed",   "9",
+                      "--log",   "l.txt",      "--ads",  "fail",     "--headless", "--script", "s.txt"};
   ASSERT_TRUE(ParseCommandLine(14, ok, o, error)) << error;
   EXPECT_EQ(o.config.dataDir, "/tmp/x");
   EXPECT_EQ(o.config.screenWidth, 720);

@@ -22,7 +22,9 @@ constexpr int kBuffer = 512;
 
 std::vector<float> Sine(int rate, float hz, float amp, int frames) {
   std::vector<float> s(static_cast<size_t>(frames));
-  for (int i = 0; i < frames; ++i) s[static_cast<size_t>(i)] = amp * std::sin(2.0f * std::numbers::pi_v<float> * hz * static_cast<float>(i) / static_cast<float>(rate));
+  for (int i = 0; i < frames; ++i)
+    s[static_cast<size_t>(i)] =
+        amp * std::sin(2.0f * std::numbers::pi_v<float> * hz * static_cast<float>(i) / static_cast<float>(rate));
   return s;
 }
 
@@ -83,7 +85,11 @@ TEST_F(AudioNullDevice, SystemRegistersAndUsesTheNullDevice) {
 }
 
 TEST_F(AudioNullDevice, OneShotPeakFollowsTheVolumeScale) {
-  struct Case { float scale; float sourceVolume; float expectedPeak; };
+  struct Case {
+    float scale;
+    float sourceVolume;
+    float expectedPeak;
+  };
   const Case cases[] = {{1.0f, 1.0f, 0.4f}, {0.5f, 1.0f, 0.2f}, {0.25f, 1.0f, 0.1f}, {0.5f, 0.5f, 0.1f}};
   for (const Case& c : cases) {
     AudioSource* s = NewSource();
@@ -106,7 +112,10 @@ TEST_F(AudioNullDevice, OneShotsOverlapOnOneSource) {
 }
 
 TEST_F(AudioNullDevice, PitchScalesTheDuration) {
-  struct Case { float pitch; int frames; };
+  struct Case {
+    float pitch;
+    int frames;
+  };
   const Case cases[] = {{1.0f, 4800}, {2.0f, 2400}, {0.5f, 9600}};
   for (const Case& c : cases) {
     AudioSource* s = NewSource();
@@ -216,7 +225,8 @@ TEST_F(AudioNullDevice, SixtyFourPopsStayBelowFullScale) {
   std::vector<float> pop(4800);
   for (int i = 0; i < 4800; ++i) {
     const float t = static_cast<float>(i) / kRate;
-    pop[static_cast<size_t>(i)] = 0.891f * std::exp(-t * 60.0f) * std::sin(2.0f * std::numbers::pi_v<float> * 700.0f * t + 1.2f);
+    pop[static_cast<size_t>(i)] =
+        0.891f * std::exp(-t * 60.0f) * std::sin(2.0f * std::numbers::pi_v<float> * 700.0f * t + 1.2f);
   }
   ClipAsset popClip = CreateClip("test_pop", kRate, 1, pop);
   std::vector<AudioSource*> sources;
@@ -419,8 +429,10 @@ TEST(AudioCommandQueue, DeliversEveryCommandInOrderAcrossThreads) {
     AudioCommand c;
     c.token = i;
     c.a = static_cast<float>(i % 1000);
-    if (q->Push(c)) ++i;
-    else std::this_thread::yield();
+    if (q->Push(c))
+      ++i;
+    else
+      std::this_thread::yield();
   }
   consumer.join();
   EXPECT_TRUE(ok.load());

@@ -127,7 +127,8 @@ ClipStats Analyse(const std::vector<float>& x, int rate) {
       if (hz < 0.1 || hz > 2.0) continue;
       Complex c = 0;
       for (size_t i = 0; i < w; ++i)
-        c += (slow[i] - m) * std::polar(1.0, -2 * std::numbers::pi * cycles * static_cast<double>(i) / static_cast<double>(w));
+        c += (slow[i] - m) *
+             std::polar(1.0, -2 * std::numbers::pi * cycles * static_cast<double>(i) / static_cast<double>(w));
       const double share = 2 * std::norm(c) / (static_cast<double>(w) * std::max(1e-12, total));
       if (share > best) {
         best = share;
@@ -180,12 +181,13 @@ ClipStats Analyse(const std::vector<float>& x, int rate) {
 
 std::string Describe(const std::string& name, const ClipStats& s, bool loop) {
   char line[400];
-  std::snprintf(line, sizeof(line),
-                "| %-18s | %6.2f s | %6.1f dB | %-4s | dc %+.5f | att %5.3f | dec20 %5.2f | spread %4.2f | cent %5.0f | "
-                "flat %4.2f | bands %2.0f/%2.0f/%2.0f/%2.0f | dom %5.0f | mod %4.2f | seam %.4f / p99 %.4f |",
-                name.c_str(), s.seconds, s.peakDb, loop ? "loop" : "-", s.dc, s.attack, s.decay20, s.envelopeSpread,
-                s.centroidHz, s.flatness, s.band[0] * 100, s.band[1] * 100, s.band[2] * 100, s.band[3] * 100, s.dominantHz,
-                s.slowModHz, s.seamJump, s.stepP99);
+  std::snprintf(
+      line, sizeof(line),
+      "| %-18s | %6.2f s | %6.1f dB | %-4s | dc %+.5f | att %5.3f | dec20 %5.2f | spread %4.2f | cent %5.0f | "
+      "flat %4.2f | bands %2.0f/%2.0f/%2.0f/%2.0f | dom %5.0f | mod %4.2f | seam %.4f / p99 %.4f |",
+      name.c_str(), s.seconds, s.peakDb, loop ? "loop" : "-", s.dc, s.attack, s.decay20, s.envelopeSpread, s.centroidHz,
+      s.flatness, s.band[0] * 100, s.band[1] * 100, s.band[2] * 100, s.band[3] * 100, s.dominantHz, s.slowModHz,
+      s.seamJump, s.stepP99);
   return line;
 }
 

@@ -8,21 +8,21 @@ namespace engine::audiotest {
 
 struct ClipStats {
   double seconds = 0;
-  double peak = 0;        // linear, 0..1
-  double peakDb = -200;   // dBFS
+  double peak = 0;       // linear, 0..1
+  double peakDb = -200;  // dBFS
   double rms = 0;
-  double dc = 0;          // mean
-  double attack = 0;      // seconds from start to 90 % of the 5 ms envelope's maximum
-  double decay20 = 0;     // seconds from the envelope's maximum until it is 20 dB lower for good
-  double envelopeSpread = 0;  // deviation / mean of the 50 ms RMS windows (0 = steady)
-  double centroidHz = 0;      // spectral centroid of the whole clip
-  double flatness = 0;        // spectral flatness, 20 Hz..16 kHz: ~0.5+ noise, near 0 tones
+  double dc = 0;                  // mean
+  double attack = 0;              // seconds from start to 90 % of the 5 ms envelope's maximum
+  double decay20 = 0;             // seconds from the envelope's maximum until it is 20 dB lower for good
+  double envelopeSpread = 0;      // deviation / mean of the 50 ms RMS windows (0 = steady)
+  double centroidHz = 0;          // spectral centroid of the whole clip
+  double flatness = 0;            // spectral flatness, 20 Hz..16 kHz: ~0.5+ noise, near 0 tones
   double band[4] = {0, 0, 0, 0};  // energy share < 250 Hz, 250-1000, 1000-4000, > 4000
-  double dominantHz = 0;      // strongest spectral bin
-  double seamJump = 0;        // |x[0] - x[n-1]|
-  double stepP99 = 0;         // 99th percentile of |x[i+1] - x[i]|
+  double dominantHz = 0;          // strongest spectral bin
+  double seamJump = 0;            // |x[0] - x[n-1]|
+  double stepP99 = 0;             // 99th percentile of |x[i+1] - x[i]|
   double stepMedian = 0;
-  double slowModHz = 0;       // strongest envelope modulation between 0.1 and 2 Hz (0 if weak)
+  double slowModHz = 0;  // strongest envelope modulation between 0.1 and 2 Hz (0 if weak)
 };
 
 ClipStats Analyse(const std::vector<float>& mono, int sampleRate);

@@ -21,8 +21,9 @@ namespace {
 
 using audiotest::ClipStats;
 
-#define CHECK_IN(value, lo, hi) \
-  EXPECT_TRUE((value) >= (lo) && (value) <= (hi)) << #value " = " << (value) << " not in [" << (lo) << ", " << (hi) << "]"
+#define CHECK_IN(value, lo, hi)                   \
+  EXPECT_TRUE((value) >= (lo) && (value) <= (hi)) \
+      << #value " = " << (value) << " not in [" << (lo) << ", " << (hi) << "]"
 
 // What each clip must be, in terms of its envelope and spectrum:
 //  - clicks, pops, knocks: short, an instant attack, gone within a fraction of a second;
@@ -36,7 +37,10 @@ const Check kShortHit = [](const ClipStats& s) {
   CHECK_IN(s.decay20, 0.0, 0.2);
 };
 Check Both(Check a, Check b) {
-  return [a, b](const ClipStats& s) { a(s); b(s); };
+  return [a, b](const ClipStats& s) {
+    a(s);
+    b(s);
+  };
 }
 Check Centroid(double lo, double hi) {
   return [lo, hi](const ClipStats& s) { CHECK_IN(s.centroidHz, lo, hi); };
@@ -82,10 +86,12 @@ std::vector<Expect> Expectations() {
   const Check knock = Both(kShortHit, [](const ClipStats& s) { CHECK_IN(s.band[0] + s.band[1], 0.7, 1.0); });
   return {
       {"button_click", false, Both(click, Length(0.03, 0.15))},
-      {"music_loop", true, Both(Tonal(40, 2000), [](const ClipStats& s) {
-         CHECK_IN(s.seconds, 15.0, 30.0);
-         CHECK_IN(s.band[0], 0.0, 0.6);  // the bass does not swallow the tune
-       })},
+      {"music_loop", true,
+       Both(Tonal(40, 2000),
+            [](const ClipStats& s) {
+              CHECK_IN(s.seconds, 15.0, 30.0);
+              CHECK_IN(s.band[0], 0.0, 0.6);  // the bass does not swallow the tune
+            })},
       {"bubble_pop_1", false, pop},
       {"bubble_pop_2", false, pop},
       {"bubble_pop_3", false, pop},
@@ -95,9 +101,11 @@ std::vector<Expect> Expectations() {
       {"maze_roll_loop", true, Both(LowHeavy(0.6), Steady(0.5))},
       {"wall_knock", false, knock},
       {"victory", false, Both(Tonal(500, 2100), Length(1.0, 3.0))},
-      {"paint_throw", false, Both(Centroid(800, 4000), [](const ClipStats& s) {
-         CHECK_IN(s.attack, 0.1, 0.35);  // a whoosh swells, it does not snap
-       })},
+      {"paint_throw", false,
+       Both(Centroid(800, 4000),
+            [](const ClipStats& s) {
+              CHECK_IN(s.attack, 0.1, 0.35);  // a whoosh swells, it does not snap
+            })},
       {"paint_splat", false, splat},
       {"paint_splat_2", false, splat},
       {"paint_splat_3", false, splat},
@@ -108,39 +116,49 @@ std::vector<Expect> Expectations() {
       {"slime_squelch", true, Both(Centroid(150, 1200), [](const ClipStats& s) { CHECK_IN(s.band[3], 0.0, 0.05); })},
       {"paper_feed", false, Both(Noisy(0.3), Centroid(2500, 9000))},
       {"paper_shred", true, Both(Noisy(0.3), Steady(0.3))},
-      {"mower_loop", true, Both(LowHeavy(0.6), [](const ClipStats& s) {
-         CHECK_IN(s.dominantHz, 25, 120);  // the engine's firing and its harmonics
-         CHECK_IN(s.envelopeSpread, 0.0, 0.3);
-       })},
+      {"mower_loop", true,
+       Both(LowHeavy(0.6),
+            [](const ClipStats& s) {
+              CHECK_IN(s.dominantHz, 25, 120);  // the engine's firing and its harmonics
+              CHECK_IN(s.envelopeSpread, 0.0, 0.3);
+            })},
       {"grass_cut", false, Both(Noisy(0.2), Centroid(1500, 6000))},
       {"kernel_sizzle", true, Both(Both(Noisy(0.3), Centroid(4000, 12000)), Steady(0.3))},
       {"kernel_pop_1", false, kernel},
       {"kernel_pop_2", false, kernel},
       {"kernel_pop_3", false, kernel},
       {"kernel_drop", false, Both(kShortHit, Centroid(2000, 8000))},
-      {"dice_rattle", false, Both(Centroid(2000, 6000), [](const ClipStats& s) {
-         CHECK_IN(s.seconds, 0.5, 1.2);
-         CHECK_IN(s.envelopeSpread, 0.6, 5.0);  // separate clicks, not a hiss
-       })},
+      {"dice_rattle", false,
+       Both(Centroid(2000, 6000),
+            [](const ClipStats& s) {
+              CHECK_IN(s.seconds, 0.5, 1.2);
+              CHECK_IN(s.envelopeSpread, 0.6, 5.0);  // separate clicks, not a hiss
+            })},
       {"dice_knock", false, knock},
-      {"water_ripple", false, Both(kShortHit, [](const ClipStats& s) {
-         CHECK_IN(s.dominantHz, 500, 2000);  // the bloop
-         CHECK_IN(s.flatness, 0.0, 0.05);
-       })},
+      {"water_ripple", false,
+       Both(kShortHit,
+            [](const ClipStats& s) {
+              CHECK_IN(s.dominantHz, 500, 2000);  // the bloop
+              CHECK_IN(s.flatness, 0.0, 0.05);
+            })},
       {"ball_roll", true, Both(LowHeavy(0.6), Steady(0.5))},
       {"ball_hit", false, knock},
-      {"draw_loop", true, Both(Noisy(0.2), [](const ClipStats& s) {
-         CHECK_IN(s.centroidHz, 2000, 8000);
-         CHECK_IN(s.slowModHz, 1.0, 2.0);  // the pen strokes
-       })},
+      {"draw_loop", true,
+       Both(Noisy(0.2),
+            [](const ClipStats& s) {
+              CHECK_IN(s.centroidHz, 2000, 8000);
+              CHECK_IN(s.slowModHz, 1.0, 2.0);  // the pen strokes
+            })},
       {"glitter_sprinkle", false, Both(Centroid(4000, 12000), Length(0.8, 2.0))},
       {"ambient_rain", true, Both(Both(Noisy(0.15), Centroid(1500, 6000)), Steady(0.2))},
-      {"ambient_fire", true, [](const ClipStats& s) {
-         CHECK_IN(s.band[0], 0.5, 0.98);  // the roar ...
+      {"ambient_fire", true,
+       [](const ClipStats& s) {
+         CHECK_IN(s.band[0], 0.5, 0.98);              // the roar ...
          CHECK_IN(s.band[2] + s.band[3], 0.02, 0.5);  // ... and the crackle
        }},
       {"ambient_stars", true, Both(Tonal(500, 4000), Steady(0.5))},
-      {"ambient_sea", true, [](const ClipStats& s) {
+      {"ambient_sea", true,
+       [](const ClipStats& s) {
          CHECK_IN(s.slowModHz, 0.15, 0.25);  // a wave every five seconds
          CHECK_IN(s.envelopeSpread, 0.3, 2.0);
          CHECK_IN(s.flatness, 0.02, 1.0);  // surf is noise, not a tone
@@ -222,8 +240,10 @@ TEST(SoundAnalysis, TellsToneFromNoiseAndFindsTheSwell) {
     noise[i] = static_cast<float>(r >> 8) / 16777216.0f - 0.5f;
   }
   for (size_t i = 0; i < swell.size(); ++i)
-    swell[i] = noise[i % noise.size()] * static_cast<float>(0.55 + 0.45 * std::sin(2 * 3.14159265358979 * 0.2 * static_cast<double>(i) / 44100));
-  const ClipStats t = audiotest::Analyse(tone, 44100), n = audiotest::Analyse(noise, 44100), s = audiotest::Analyse(swell, 44100);
+    swell[i] = noise[i % noise.size()] *
+               static_cast<float>(0.55 + 0.45 * std::sin(2 * 3.14159265358979 * 0.2 * static_cast<double>(i) / 44100));
+  const ClipStats t = audiotest::Analyse(tone, 44100), n = audiotest::Analyse(noise, 44100),
+                  s = audiotest::Analyse(swell, 44100);
   EXPECT_NEAR(t.dominantHz, 1000, 6);
   EXPECT_LT(t.flatness, 0.01);
   EXPECT_GT(n.flatness, 0.5);

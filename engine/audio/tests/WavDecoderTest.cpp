@@ -14,9 +14,16 @@ namespace {
 struct WavBuilder {
   std::vector<uint8_t> bytes;
   void Tag(const char* t) { bytes.insert(bytes.end(), t, t + 4); }
-  void U16(uint32_t v) { for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i))); }
-  void U32(uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i))); }
-  void Raw(const void* p, size_t n) { auto* b = static_cast<const uint8_t*>(p); bytes.insert(bytes.end(), b, b + n); }
+  void U16(uint32_t v) {
+    for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Raw(const void* p, size_t n) {
+    auto* b = static_cast<const uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  }
 
   static std::vector<uint8_t> Make(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
                                    const std::vector<uint8_t>& data, bool extensible = false, int blockAlignDelta = 0) {
@@ -70,15 +77,22 @@ TEST(WavDecoder, DecodesEverySupportedSampleFormat) {
   };
   const std::vector<Case> cases = {
       {"8-bit unsigned", WavBuilder::Make(1, 1, 8000, 8, {0, 128, 255}), 1, {-1.0f, 0.0f, 127.0f / 128.0f}},
-      {"16-bit", WavBuilder::Make(1, 1, 44100, 16, Bytes(std::vector<int16_t>{-32768, 0, 16384})), 1, {-1.0f, 0.0f, 0.5f}},
+      {"16-bit",
+       WavBuilder::Make(1, 1, 44100, 16, Bytes(std::vector<int16_t>{-32768, 0, 16384})),
+       1,
+       {-1.0f, 0.0f, 0.5f}},
       {"24-bit", WavBuilder::Make(1, 1, 48000, 24, {0x00, 0x00, 0x80, 0x00, 0x00, 0x40}), 1, {-1.0f, 0.5f}},
       {"32-bit int", WavBuilder::Make(1, 1, 48000, 32, Bytes(std::vector<int32_t>{-1073741824})), 1, {-0.5f}},
       {"float", WavBuilder::Make(3, 1, 48000, 32, Bytes(std::vector<float>{0.25f, -2.0f})), 1, {0.25f, -1.0f}},
       {"double", WavBuilder::Make(3, 1, 48000, 64, Bytes(std::vector<double>{-0.75})), 1, {-0.75f}},
-      {"extensible 16-bit stereo", WavBuilder::Make(1, 2, 48000, 16, Bytes(std::vector<int16_t>{16384, -16384}), true), 2,
+      {"extensible 16-bit stereo",
+       WavBuilder::Make(1, 2, 48000, 16, Bytes(std::vector<int16_t>{16384, -16384}), true),
+       2,
        {0.5f, -0.5f}},
-      {"four channels fold to stereo", WavBuilder::Make(1, 4, 48000, 16, Bytes(std::vector<int16_t>{16384, 0, 0, 16384})),
-       2, {0.25f, 0.25f}},
+      {"four channels fold to stereo",
+       WavBuilder::Make(1, 4, 48000, 16, Bytes(std::vector<int16_t>{16384, 0, 0, 16384})),
+       2,
+       {0.25f, 0.25f}},
   };
   for (const Case& c : cases) {
     DecodedAudio out;
@@ -86,7 +100,8 @@ TEST(WavDecoder, DecodesEverySupportedSampleFormat) {
     ASSERT_TRUE(DecodeWav(c.file, out, error)) << c.what << ": " << error;
     EXPECT_EQ(out.channels, c.channels) << c.what;
     ASSERT_EQ(out.samples.size(), c.expected.size()) << c.what;
-    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(out.samples[i], c.expected[i], 1e-6f) << c.what << " #" << i;
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_NEAR(out.samples[i], c.expected[i], 1e-6f) << c.what << " #" << i;
     EXPECT_FALSE(out.truncated) << c.what;
   }
 }

@@ -35,7 +35,8 @@ size_t IndexOf(const std::string& entry) {
 TEST(Lifecycle, WholeSceneIsCreatedAndEnabledBeforeSceneLoadedAndStartsAfterIt) {
   World world;
   Journal().clear();
-  world.scenes().sceneLoaded().Add(&world, [](const SceneInfo& s, LoadSceneMode) { Journal().push_back("loaded:" + s.name); });
+  world.scenes().sceneLoaded().Add(&world,
+                                   [](const SceneInfo& s, LoadSceneMode) { Journal().push_back("loaded:" + s.name); });
   const char* scene = R"({"objects": [
     {"name": "A", "components": [{"type": "Recorder"}], "children": [
       {"name": "A1", "components": [{"type": "Recorder"}]}]},
@@ -71,7 +72,8 @@ TEST(Lifecycle, DeactivationStopsRoutinesButKeepsDelayedCalls) {
   GameObject* g = world.CreateObject("Blinker");
   auto* b = g->AddComponent<Blinker>();
   b->StartRoutine(b->Tick());
-  b->Invoke("call", [b] { ++b->calls; }, 0.1f);
+  b->Invoke(
+      "call", [b] { ++b->calls; }, 0.1f);
   world.Frame(kFrame);
   int ticksBefore = b->ticks;
   EXPECT_GE(ticksBefore, 1);
@@ -83,7 +85,8 @@ TEST(Lifecycle, DeactivationStopsRoutinesButKeepsDelayedCalls) {
   world.Frame(kFrame);
   EXPECT_EQ(b->ticks, ticksBefore) << "a stopped routine came back on reactivation";
   // Destroying the component drops its pending delayed calls.
-  b->Invoke("later", [b] { ++b->calls; }, 0.05f);
+  b->Invoke(
+      "later", [b] { ++b->calls; }, 0.05f);
   world.Destroy(g);
   for (int i = 0; i < 10; ++i) world.Frame(kFrame);
   EXPECT_EQ(world.routineCount(), 0u);

@@ -30,9 +30,7 @@ class SceneDir : public ::testing::Test {
     world_.scenes().SetSceneDir(dir_.string());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& name, const std::string& json) {
-    std::ofstream(dir_ / (name + ".json")) << json;
-  }
+  void Write(const std::string& name, const std::string& json) { std::ofstream(dir_ / (name + ".json")) << json; }
   std::filesystem::path dir_;
   World world_;
 };
@@ -53,7 +51,8 @@ TEST_F(SceneDir, UnknownSceneIsLoggedAndTheCurrentSceneStays) {
 
 TEST_F(SceneDir, AsyncLoadActivatesOnTheMainThreadAndKeepsSurvivors) {
   Write("A", R"({"objects": [{"name": "OldThing"}, {"name": "Survivor", "components": [{"type": "Recorder"}]}]})");
-  std::string big = R"({"objects": [{"name": "Cell{i}", "repeat": {"count": [40, 25, 1], "step": [1, 1, 0]}}, {"name": "NewThing"}]})";
+  std::string big =
+      R"({"objects": [{"name": "Cell{i}", "repeat": {"count": [40, 25, 1], "step": [1, 1, 0]}}, {"name": "NewThing"}]})";
   Write("B", big);
   world_.scenes().SetBuildList({"A", "B"});
   ASSERT_TRUE(world_.scenes().LoadScene("A"));
@@ -136,7 +135,9 @@ TEST(SceneFile, ErrorsNameFileObjectAndFieldAndTheRestLoads) {
   ASSERT_TRUE(world.scenes().LoadSceneFromText("broken.json", text));
   world.Frame(kFrame);
   std::string log = LogRecent();
-  EXPECT_NE(log.find("scene file broken.json: object 'Root/Child#Recorder': field 'value': expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("scene file broken.json: object 'Root/Child#Recorder': field 'value': expected"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("unknown component type 'NoSuchComponent'"), std::string::npos) << log;
   GameObject* child = world.Find("Root/Child");
   ASSERT_NE(child, nullptr);

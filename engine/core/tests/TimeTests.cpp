@@ -75,7 +75,8 @@ TEST(Time, RepeatingDelayedCallsAndCancel) {
   World world;
   auto* c = world.CreateObject("C")->AddComponent<Counter>();
   int n = 0;
-  c->InvokeRepeating("tick", [&] { ++n; }, 0.1f, 0.1f);
+  c->InvokeRepeating(
+      "tick", [&] { ++n; }, 0.1f, 0.1f);
   EXPECT_TRUE(c->IsInvoking("tick"));
   for (int i = 0; i < 33; ++i) world.Frame(1.0f / 60.0f);  // 0.55 s
   EXPECT_EQ(n, 5);

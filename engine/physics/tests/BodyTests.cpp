@@ -52,10 +52,13 @@ TEST_F(PhysicsFixture, ForceModesChangeVelocityAsTheyShould) {
     GameObject* g = Ball(c.name, Vec3(0, 0, 0), 0.5f, 2.0f, false);
     Rigidbody* rb = Body(g);
     rb->SetAngularDrag(0.0f);
-    if (c.torque) rb->AddTorque(Vec3(10, 0, 0), c.mode);
-    else rb->AddForce(Vec3(10, 0, 0), c.mode);
+    if (c.torque)
+      rb->AddTorque(Vec3(10, 0, 0), c.mode);
+    else
+      rb->AddForce(Vec3(10, 0, 0), c.mode);
     auto read = [&] { return c.torque ? rb->angularVelocity().x : rb->velocity().x; };
-    EXPECT_NEAR(read(), c.immediate ? c.expected : 0.0f, 1e-4f * std::max(1.0f, c.expected)) << c.name << " before the step";
+    EXPECT_NEAR(read(), c.immediate ? c.expected : 0.0f, 1e-4f * std::max(1.0f, c.expected))
+        << c.name << " before the step";
     Step();
     EXPECT_NEAR(read(), c.expected, 1e-3f * std::max(1.0f, c.expected)) << c.name;
     // Forces act for one step only.

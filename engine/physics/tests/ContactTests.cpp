@@ -79,8 +79,10 @@ TEST_F(PhysicsFixture, TriggerEnterAndExitWithKinematicMover) {
     int enteredAt = -1, exitedAt = -1;
     for (int i = 1; i <= 60; ++i) {
       const Vec3 p(-3.0f + 0.1f * static_cast<float>(i), 0, 0);
-      if (swept) rb->MovePosition(p);
-      else mower->transform().SetPosition(p);
+      if (swept)
+        rb->MovePosition(p);
+      else
+        mower->transform().SetPosition(p);
       Step();
       if (enteredAt < 0 && zoneProbe->triggerCount("enter") == 1) enteredAt = i;
       if (exitedAt < 0 && zoneProbe->triggerCount("exit") == 1) exitedAt = i;
@@ -110,9 +112,11 @@ TEST_F(PhysicsFixture, CompoundBodyReportsTheChildColliderThatTouched) {
   die->transform().SetPosition(Vec3(0, 1.5f, 0));
   auto* rb = die->AddComponent<Rigidbody>();
   Probe* dieProbe = AddProbe(die);
-  const struct { const char* name; Vec3 normal; } faces[] = {
-      {"side1", Vec3(1, 0, 0)}, {"side2", Vec3(-1, 0, 0)}, {"side3", Vec3(0, 1, 0)},
-      {"side4", Vec3(0, -1, 0)}, {"side5", Vec3(0, 0, 1)}, {"side6", Vec3(0, 0, -1)}};
+  const struct {
+    const char* name;
+    Vec3 normal;
+  } faces[] = {{"side1", Vec3(1, 0, 0)},  {"side2", Vec3(-1, 0, 0)}, {"side3", Vec3(0, 1, 0)},
+               {"side4", Vec3(0, -1, 0)}, {"side5", Vec3(0, 0, 1)},  {"side6", Vec3(0, 0, -1)}};
   for (auto& f : faces) {
     const Vec3 size = glm::mix(Vec3(0.6f), Vec3(0.1f), glm::abs(f.normal));  // 0.1 thick
     Box(f.name, f.normal * 0.45f, size, false, die);
@@ -141,16 +145,23 @@ TEST_F(PhysicsFixture, HandlerMayDestroyOrDeactivateObjectsDuringNotification) {
   // Three balls land in the same step; the floor's handler destroys the first it hears
   // of at once, deactivates the second and destroys the third at the end of the frame.
   Probe* probes[3];
-  for (int i = 0; i < 3; ++i) probes[i] = AddProbe(Ball("B" + std::to_string(i), Vec3(3.0f * static_cast<float>(i), 1, 0), 0.5f));
+  for (int i = 0; i < 3; ++i)
+    probes[i] = AddProbe(Ball("B" + std::to_string(i), Vec3(3.0f * static_cast<float>(i), 1, 0), 0.5f));
   int heard = 0;
   bool lastHeardItsLanding = false;
   probes[2]->onEnter = [&](const Collision&) { lastHeardItsLanding = true; };
   floorProbe->onEnter = [&](const Collision& c) {
     GameObject* other = c.gameObject;
     switch (heard++) {
-      case 0: world.DestroyImmediate(other); break;
-      case 1: other->SetActive(false); break;
-      default: world.Destroy(other); break;
+      case 0:
+        world.DestroyImmediate(other);
+        break;
+      case 1:
+        other->SetActive(false);
+        break;
+      default:
+        world.Destroy(other);
+        break;
     }
   };
   Step(60);
@@ -186,7 +197,8 @@ TEST_F(PhysicsFixture, HandlerMayDestroyOrDeactivateObjectsDuringNotification) {
 TEST_F(PhysicsFixture, TriggerHandlerDeactivatingTheTriggerStopsFurtherCalls) {
   // The grass field: blades are triggers; the mower's volume deactivates each it enters.
   Probe* mowerProbe = nullptr;
-  for (int i = 0; i < 5; ++i) Box("Blade" + std::to_string(i), Vec3(static_cast<float>(i), 0, 0), Vec3(0.2f, 1, 0.2f), true)->SetTag("Finish");
+  for (int i = 0; i < 5; ++i)
+    Box("Blade" + std::to_string(i), Vec3(static_cast<float>(i), 0, 0), Vec3(0.2f, 1, 0.2f), true)->SetTag("Finish");
   GameObject* mower = Box("Mower", Vec3(-2, 0, 0), Vec3(0.5f, 1, 0.5f));
   mower->AddComponent<Rigidbody>()->SetIsKinematic(true);
   mowerProbe = AddProbe(mower);

@@ -21,15 +21,15 @@ struct Probe : Component {
   ENGINE_COMPONENT(Probe)
  public:
   struct Contact {
-    std::string kind;       // "enter", "stay", "exit"
-    std::string self;       // name of thisCollider's object
-    std::string other;      // name of the other collider's object
+    std::string kind;   // "enter", "stay", "exit"
+    std::string self;   // name of thisCollider's object
+    std::string other;  // name of the other collider's object
     std::string otherTag;
     int count = 0;
-    Vec3 normal{0.0f};      // first contact's normal
+    Vec3 normal{0.0f};  // first contact's normal
     Vec3 point{0.0f};
     Vec3 relativeVelocity{0.0f};
-    double time = 0.0;      // fixed time of the step
+    double time = 0.0;  // fixed time of the step
   };
   std::vector<Contact> contacts;
   std::vector<Contact> triggers;  // self empty; other = other collider's object

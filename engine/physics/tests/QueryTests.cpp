@@ -21,7 +21,10 @@ TEST_F(PhysicsFixture, RaycastReturnsTheNearestHitAmongOverlappingColliders) {
   GameObject* solid = Box("Solid", Vec3(0, 0, 5.5f), Vec3(1, 1, 1));
   GameObject* ball = Ball("Ball", Vec3(0, 0, 5.7f), 0.5f, 1.0f, false);
   const Ray ray{Vec3(0, 0, 0), Vec3(0, 0, 1)};
-  const struct { GameObject* expected; float distance; } order[] = {{trigger, 4.5f}, {solid, 5.0f}, {ball, 5.2f}};
+  const struct {
+    GameObject* expected;
+    float distance;
+  } order[] = {{trigger, 4.5f}, {solid, 5.0f}, {ball, 5.2f}};
   for (auto& o : order) {
     RaycastHit hit;
     ASSERT_TRUE(physics::Raycast(world, ray, INFINITY, hit)) << o.expected->name();
@@ -218,24 +221,36 @@ TEST_F(PhysicsFixture, OverlapPoint2DOnEachShapesEdges) {
   poly->transform().SetPosition(Vec3(30, 0, 0));
   poly->AddComponent<PolygonCollider2D>()->SetPoints({Vec2(0, 0), Vec2(2, 0), Vec2(0, 2)});
 
-  const struct { GameObject* obj; std::vector<OverlapCase> cases; } shapes[] = {
+  const struct {
+    GameObject* obj;
+    std::vector<OverlapCase> cases;
+  } shapes[] = {
       {box,
-       {{"centre", Vec2(10, 0), true}, {"right edge", Vec2(10.5f, 0.3f), true}, {"top edge", Vec2(10, 1), true},
-        {"corner", Vec2(9.5f, -1), true}, {"beyond right", Vec2(10.51f, 0), false}, {"beyond top", Vec2(10, 1.01f), false}}},
+       {{"centre", Vec2(10, 0), true},
+        {"right edge", Vec2(10.5f, 0.3f), true},
+        {"top edge", Vec2(10, 1), true},
+        {"corner", Vec2(9.5f, -1), true},
+        {"beyond right", Vec2(10.51f, 0), false},
+        {"beyond top", Vec2(10, 1.01f), false}}},
       {circle,
-       {{"centre", Vec2(20, 1), true}, {"rightmost", Vec2(21, 1), true}, {"top", Vec2(20, 2), true},
-        {"just outside", Vec2(21.01f, 1), false}, {"old centre", Vec2(20, -0.01f), false}}},
+       {{"centre", Vec2(20, 1), true},
+        {"rightmost", Vec2(21, 1), true},
+        {"top", Vec2(20, 2), true},
+        {"just outside", Vec2(21.01f, 1), false},
+        {"old centre", Vec2(20, -0.01f), false}}},
       {poly,
-       {{"inside", Vec2(30.5f, 0.5f), true}, {"bottom edge", Vec2(31, 0), true}, {"hypotenuse", Vec2(31, 1), true},
-        {"vertex", Vec2(30, 2), true}, {"beyond hypotenuse", Vec2(31.01f, 1.01f), false}, {"below", Vec2(31, -0.01f), false}}},
+       {{"inside", Vec2(30.5f, 0.5f), true},
+        {"bottom edge", Vec2(31, 0), true},
+        {"hypotenuse", Vec2(31, 1), true},
+        {"vertex", Vec2(30, 2), true},
+        {"beyond hypotenuse", Vec2(31.01f, 1.01f), false},
+        {"below", Vec2(31, -0.01f), false}}},
   };
   for (auto& s : shapes) {
     for (const OverlapCase& c : s.cases) {
       Collider2D* hit = Physics2D::OverlapPoint(world, c.point);
       EXPECT_EQ(hit != nullptr, c.inside) << s.obj->name() << ": " << c.what;
-      if (c.inside) {
-        EXPECT_EQ(hit ? hit->gameObject() : nullptr, s.obj) << s.obj->name() << ": " << c.what;
-      }
+      if (c.inside) { EXPECT_EQ(hit ? hit->gameObject() : nullptr, s.obj) << s.obj->name() << ": " << c.what; }
     }
   }
   // Disabled or inactive colliders are not found; a polygon of two points holds nothing.

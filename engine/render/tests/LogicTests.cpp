@@ -119,8 +119,11 @@ TEST_F(RenderLogic, MeshRangeEditsMarkOnlyTheirRange) {
 }
 
 TEST_F(RenderLogic, PrimitivesAreClosedAndSized) {
-  struct Case { const char* name; Vec3 size; };
-  const Case cases[] = {{"cube", {1, 1, 1}}, {"sphere", {1, 1, 1}}, {"cylinder", {1, 2, 1}},
+  struct Case {
+    const char* name;
+    Vec3 size;
+  };
+  const Case cases[] = {{"cube", {1, 1, 1}},    {"sphere", {1, 1, 1}},  {"cylinder", {1, 2, 1}},
                         {"capsule", {1, 2, 1}}, {"plane", {10, 0, 10}}, {"quad", {1, 1, 0}}};
   for (const Case& c : cases) {
     MeshPtr m = Mesh::Builtin(c.name);
@@ -154,7 +157,7 @@ TEST_F(RenderLogic, ParticlesBurstLiveAndDie) {
   ps->Simulate(0.5f);
   EXPECT_EQ(ps->particleCount(), 40);
   EXPECT_LT(ps->particles()[0].position.y, 0.0f);  // gravity pulls down
-  ps->Simulate(0.6f);                               // the first burst dies at 1 s
+  ps->Simulate(0.6f);                              // the first burst dies at 1 s
   EXPECT_EQ(ps->particleCount(), 10);
   ps->Simulate(1.0f);
   EXPECT_TRUE(ps->isStopped());
@@ -194,10 +197,14 @@ TEST_F(RenderLogic, ScreenRectAndDumpOfASprite) {
   struct Sink final : DumpSink {
     std::string sprite;
     std::vector<double> color;
-    void Set(std::string_view k, std::string_view v) override { if (k == "sprite") sprite = v; }
+    void Set(std::string_view k, std::string_view v) override {
+      if (k == "sprite") sprite = v;
+    }
     void Set(std::string_view, double) override {}
     void Set(std::string_view, bool) override {}
-    void Set(std::string_view k, const std::vector<double>& v) override { if (k == "color") color = v; }
+    void Set(std::string_view k, const std::vector<double>& v) override {
+      if (k == "color") color = v;
+    }
   } sink;
   sr->Dump(sink);
   EXPECT_EQ(sink.sprite, "solid");

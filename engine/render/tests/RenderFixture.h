@@ -60,9 +60,7 @@ class RenderFixture : public ::testing::Test {
     return sr;
   }
   void Frame() { world->Frame(1.0f / 60.0f); }
-  void Grab() {
-    ASSERT_TRUE(render->ReadPixels(pixels, width, height));
-  }
+  void Grab() { ASSERT_TRUE(render->ReadPixels(pixels, width, height)); }
   Color Pixel(int x, int y) const {
     size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
     return Color(pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f);
@@ -83,8 +81,9 @@ class RenderFixture : public ::testing::Test {
 
 inline ::testing::AssertionResult ColorNear(Color actual, Color expected, float tol = 0.03f) {
   if (RenderFixture::Near(actual, expected, tol)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "colour (" << actual.r << ", " << actual.g << ", " << actual.b << ") is not near ("
-                                       << expected.r << ", " << expected.g << ", " << expected.b << ")";
+  return ::testing::AssertionFailure() << "colour (" << actual.r << ", " << actual.g << ", " << actual.b
+                                       << ") is not near (" << expected.r << ", " << expected.g << ", " << expected.b
+                                       << ")";
 }
 
 }  // namespace engine::test

@@ -29,7 +29,12 @@ TEST_F(RenderTest, SpriteLandsWhereTheCameraMathsPredicts) {
 TEST_F(RenderTest, SortingOrderDecidesOverlap) {
   Start(200, 200);
   OrthoCamera(1.0f);  // 100 px per unit: the 1-unit squares span 100 px
-  struct Case { int redOrder, greenOrder; Color top; const char* layerRed; const char* layerGreen; };
+  struct Case {
+    int redOrder, greenOrder;
+    Color top;
+    const char* layerRed;
+    const char* layerGreen;
+  };
   const Case cases[] = {
       {0, 1, Color(0, 1, 0, 1), "Default", "Default"},
       {2, 1, Color(1, 0, 0, 1), "Default", "Default"},
@@ -124,7 +129,7 @@ TEST_F(RenderTest, PostProcessProfileSwapChangesColourBalance) {
   vol->SetProfile(dark);
   Frame();
   Grab();
-  EXPECT_LT(Pixel(2, 2).r, 0.2f);                                       // corners darkened
+  EXPECT_LT(Pixel(2, 2).r, 0.2f);                                            // corners darkened
   EXPECT_TRUE(ColorNear(Pixel(80, 80), Color(0.5f, 0.5f, 0.5f, 1), 0.05f));  // centre kept
 }
 
@@ -148,7 +153,9 @@ TEST_F(RenderTest, PerspectiveFieldOfViewScalesObject) {
     for (int x = 0; x < width; ++x) n += Pixel(x, 100).r > 0.5f;
     return n;
   };
-  struct Case { float fov; };
+  struct Case {
+    float fov;
+  };
   for (Case c : {Case{30.0f}, Case{60.0f}}) {
     cam->fieldOfView = c.fov;
     Frame();
@@ -178,7 +185,7 @@ TEST_F(RenderTest, IdleFramesAreNotResubmittedAndScreenshotsStillWork) {
   TexturePtr shot = Texture::LoadPNG(path);
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->width(), 100);
-  EXPECT_TRUE(ColorNear(shot->GetPixel(60, 50), Color(1, 1, 0, 1)));      // the moved sprite
+  EXPECT_TRUE(ColorNear(shot->GetPixel(60, 50), Color(1, 1, 0, 1)));          // the moved sprite
   EXPECT_TRUE(ColorNear(shot->GetPixel(5, 95), Color(0.2f, 0.4f, 0.6f, 1)));  // background, top left
   std::filesystem::remove(path);
 }
@@ -199,7 +206,7 @@ TEST_F(RenderTest, OverlayDrawsOnTopInSubmissionOrderWithClip) {
   EXPECT_TRUE(ColorNear(Pixel(80, 80), Color(0, 1, 0, 1)));
   EXPECT_TRUE(ColorNear(Pixel(180, 180), Color(0, 0, 1, 1)));  // scene below the overlay
   EXPECT_TRUE(ColorNear(Pixel(170, 20), Color(1, 1, 1, 1)));
-  EXPECT_TRUE(ColorNear(Pixel(120, 20), Color(0, 0, 1, 1)));   // clipped away
+  EXPECT_TRUE(ColorNear(Pixel(120, 20), Color(0, 0, 1, 1)));  // clipped away
   EXPECT_TRUE(ColorNear(Pixel(170, 80), Color(0, 0, 1, 1)));
   EXPECT_TRUE(render->overlay().commands().empty());  // cleared for the next frame
 }

@@ -48,7 +48,7 @@ TEST(Texture, OutOfRangeWritesAreIgnoredAndReadsClamp) {
 
 TEST(Texture, PngRoundTripKeepsPixelsAndOrientation) {
   TexturePtr t = Texture::Create(5, 3, Color(0, 0, 0, 0));
-  t->SetPixel(0, 0, Color(1, 0, 0, 1));        // bottom left
+  t->SetPixel(0, 0, Color(1, 0, 0, 1));             // bottom left
   t->SetPixel(4, 2, ColorRGBA8(10, 200, 30, 128));  // top right, half transparent
   std::vector<uint8_t> png = t->EncodePNG();
   ASSERT_FALSE(png.empty());
@@ -62,7 +62,10 @@ TEST(Texture, PngRoundTripKeepsPixelsAndOrientation) {
 }
 
 TEST(Texture, DamagedOrMissingPngGivesNullAndALogLine) {
-  struct Case { std::vector<uint8_t> bytes; const char* what; };
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* what;
+  };
   TexturePtr ok = Texture::Create(4, 4, Color(1, 1, 1, 1));
   std::vector<uint8_t> good = ok->EncodePNG();
   std::vector<uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
@@ -75,8 +78,11 @@ TEST(Texture, DamagedOrMissingPngGivesNullAndALogLine) {
       huge[i] = 0x7f, huge[i + 1] = 0xff, huge[i + 2] = 0xff, huge[i + 3] = 0xf0;
       break;
     }
-  const Case cases[] = {{{}, "empty"},           {{1, 2, 3, 4}, "not a PNG"}, {truncated, "truncated"},
-                        {header, "signature only"}, {huge, "a chunk longer than the file"}};
+  const Case cases[] = {{{}, "empty"},
+                        {{1, 2, 3, 4}, "not a PNG"},
+                        {truncated, "truncated"},
+                        {header, "signature only"},
+                        {huge, "a chunk longer than the file"}};
   for (const Case& c : cases) {
     LogClearRecent();
     EXPECT_EQ(Texture::DecodePNG(c.bytes.data(), c.bytes.size()), nullptr) << c.what;

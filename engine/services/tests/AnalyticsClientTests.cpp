@@ -17,8 +17,8 @@ using namespace engine::services;
 namespace {
 
 std::filesystem::path TempDir(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / (std::string("calmora-analytics-") + name + "-" +
-                                                       std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             (std::string("calmora-analytics-") + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

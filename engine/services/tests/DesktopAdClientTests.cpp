@@ -121,7 +121,7 @@ TEST(DesktopAdClient, AnInterstitialShowsOnceLoadedAndCloseIsDeliveredOnTheNextP
   inter->Show();
   EXPECT_TRUE(surface.interstitialUp);
   EXPECT_TRUE(client.interstitialShowing());
-  EXPECT_FALSE(inter->IsLoaded());  // one show per load
+  EXPECT_FALSE(inter->IsLoaded());                            // one show per load
   EXPECT_EQ(j.events, (std::vector<std::string>{"loaded"}));  // opening waits for the pump
   client.Pump(0.7);
   EXPECT_EQ(j.events, (std::vector<std::string>{"loaded", "opening"}));
@@ -132,7 +132,7 @@ TEST(DesktopAdClient, AnInterstitialShowsOnceLoadedAndCloseIsDeliveredOnTheNextP
   client.Pump(0.8);
   EXPECT_EQ(j.events, (std::vector<std::string>{"loaded", "opening", "closed"}));
   EXPECT_FALSE(client.CloseShowingInterstitial());  // nothing showing any more
-  inter->Show();                                     // closed: needs a new load
+  inter->Show();                                    // closed: needs a new load
   EXPECT_FALSE(surface.interstitialUp);
 }
 

@@ -8,16 +8,18 @@ class ColorPickerTest : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     Canvas* canvas = MakeCanvas();
-    palette = MakeRect("colorPalette", canvas->gameObject(), Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(0), Vec2(800, 1000))
-                  ->gameObject();
+    palette =
+        MakeRect("colorPalette", canvas->gameObject(), Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(0), Vec2(800, 1000))
+            ->gameObject();
     RectTransform* win = MakeRect("Picker", palette, Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
     picker = win->gameObject()->AddComponent<ColorPicker>();
     palette->SetActive(false);  // the toy's palette panel starts closed
     Frame();
   }
   bool Open(Color c, bool alpha = false) {
-    return picker->Open(c, "Choose the cube's color!", [this](Color x) { changes.push_back(x); },
-                        [this](Color x) { finals.push_back(x); }, alpha);
+    return picker->Open(
+        c, "Choose the cube's color!", [this](Color x) { changes.push_back(x); },
+        [this](Color x) { finals.push_back(x); }, alpha);
   }
   Vec2 AreaPoint(const char* child, Vec2 n) {
     RectTransform* r = RectTransform::Require(picker->gameObject()->FindChild(child));

@@ -26,8 +26,10 @@ class SliderTest : public UiFixture {
     RectTransform* fillArea = MakeRect("FillArea", bg->gameObject(), Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
     RectTransform* fill = MakeRect("Fill", fillArea->gameObject(), Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
     fill->gameObject()->AddComponent<Image>();
-    RectTransform* handleArea = MakeRect("HandleArea", bg->gameObject(), Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
-    RectTransform* handle = MakeRect("Handle", handleArea->gameObject(), Vec2(0), Vec2(0, 1), Vec2(0.5f), Vec2(0), Vec2(60, 20));
+    RectTransform* handleArea =
+        MakeRect("HandleArea", bg->gameObject(), Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
+    RectTransform* handle =
+        MakeRect("Handle", handleArea->gameObject(), Vec2(0), Vec2(0, 1), Vec2(0.5f), Vec2(0), Vec2(60, 20));
     handle->gameObject()->AddComponent<Image>();
     s->SetFillRect(fill);
     s->SetHandleRect(handle);
@@ -85,7 +87,8 @@ class ScrollTest : public UiFixture {
     Image* view = MakeImage("View", canvas->gameObject(), Vec2(0), Vec2(800, 1000));
     scroll = view->gameObject()->AddComponent<ScrollRect>();
     scroll->movementType = type;
-    content = MakeRect("Content", view->gameObject(), Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(0), Vec2(0, contentHeight));
+    content =
+        MakeRect("Content", view->gameObject(), Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(0), Vec2(0, contentHeight));
     scroll->SetContent(content);
     Frame();
     centre = Centre(view->rectTransform());

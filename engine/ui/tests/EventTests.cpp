@@ -29,7 +29,10 @@ TEST_F(EventTest, HitsFollowDrawingOrder) {
   // Two canvases; the one with the higher sorting order draws last and is hit first,
   // whatever the order they were made in. Inside a canvas, later siblings and children
   // are on top.
-  struct Case { int orderA, orderB; const char* expected; };
+  struct Case {
+    int orderA, orderB;
+    const char* expected;
+  };
   const Case cases[] = {{0, 1, "B"}, {1, 0, "A2"}, {3, 3, "B"}};
   for (const Case& c : cases) {
     Stop();
@@ -106,7 +109,8 @@ TEST_F(EventTest, DraggingAScrollViewOverButtonsScrollsWithoutClicking) {
   Canvas* canvas = MakeCanvas();
   Image* view = MakeImage("View", canvas->gameObject(), Vec2(0), Vec2(800, 1000));
   ScrollRect* scroll = view->gameObject()->AddComponent<ScrollRect>();
-  RectTransform* content = MakeRect("Content", view->gameObject(), Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(0), Vec2(0, 3000));
+  RectTransform* content =
+      MakeRect("Content", view->gameObject(), Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(0), Vec2(0, 3000));
   scroll->SetContent(content);
   int clicks = 0;
   Button* b = MakeButton("Game", content->gameObject(), Vec2(0), Vec2(300), &clicks);
@@ -190,7 +194,7 @@ TEST_F(EventTest, TapListenersAreAddedAndRemovedAtRunTime) {
   uint32_t idOnce = 0;
   idOnce = b->onClick.AddListener([&] {
     ++once;
-    b->onClick.RemoveListener(idOnce);  // removes itself while the list runs
+    b->onClick.RemoveListener(idOnce);          // removes itself while the list runs
     b->onClick.AddListener([&] { ++second; });  // first runs on the next tap
   });
   Frame();

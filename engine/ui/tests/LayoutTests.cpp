@@ -19,8 +19,15 @@ struct RecordingSink final : DumpSink {
 };
 
 TEST_F(LayoutTest, CornerAnchoredRectanglesLandOnEveryScreen) {
-  struct Screen { int w, h; float match; };
-  struct Corner { const char* name; Vec2 anchor; Vec2 inward; };
+  struct Screen {
+    int w, h;
+    float match;
+  };
+  struct Corner {
+    const char* name;
+    Vec2 anchor;
+    Vec2 inward;
+  };
   const Screen screens[] = {{1080, 1920, 0}, {720, 1280, 0}, {1440, 3200, 0}, {1440, 3200, 1}};
   const Corner corners[] = {{"BottomLeft", {0, 0}, {1, 1}},
                             {"TopLeft", {0, 1}, {1, -1}},
@@ -95,7 +102,8 @@ TEST_F(LayoutTest, LayoutIsRecomputedOnlyWhenSomethingChanged) {
 
 TEST_F(LayoutTest, TransformWritesBecomeAnchoredPositions) {
   Canvas* canvas = MakeCanvas();
-  RectTransform* tpl = MakeRect("Btn", canvas->gameObject(), Vec2(0, 1), Vec2(0, 1), Vec2(0.5f), Vec2(100, -100), Vec2(50));
+  RectTransform* tpl =
+      MakeRect("Btn", canvas->gameObject(), Vec2(0, 1), Vec2(0, 1), Vec2(0.5f), Vec2(100, -100), Vec2(50));
   Frame();
   // A copy moved through its Transform right after it was made keeps that place.
   GameObject* copy = world->Instantiate(tpl->gameObject(), canvas->gameObject());
@@ -118,7 +126,8 @@ TEST_F(LayoutTest, TransformWritesBecomeAnchoredPositions) {
 
 TEST_F(LayoutTest, ScreenAndLocalPointsConvertThroughRotationAndScale) {
   Canvas* canvas = MakeCanvas();
-  RectTransform* r = MakeRect("Card", canvas->gameObject(), Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(0), Vec2(400, 100));
+  RectTransform* r =
+      MakeRect("Card", canvas->gameObject(), Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(0), Vec2(400, 100));
   r->transform().SetLocalEulerAngles(Vec3(0, 0, 90));
   r->transform().SetLocalScale(Vec3(2, 1, 1));
   Frame();
@@ -143,7 +152,8 @@ TEST_F(LayoutTest, ScreenAndLocalPointsConvertThroughRotationAndScale) {
 
 TEST_F(LayoutTest, InsetFromTheTopEdgeMeasuresDown) {
   Canvas* canvas = MakeCanvas();
-  RectTransform* list = MakeRect("List", canvas->gameObject(), Vec2(0.5f), Vec2(0.5f), Vec2(0.5f, 1.0f), Vec2(0), Vec2(900, 10));
+  RectTransform* list =
+      MakeRect("List", canvas->gameObject(), Vec2(0.5f), Vec2(0.5f), Vec2(0.5f, 1.0f), Vec2(0), Vec2(900, 10));
   list->SetInsetAndSizeFromParentEdge(Edge::Top, 0.0f, 1500.0f);
   Frame();
   Rect r = list->ScreenRect();

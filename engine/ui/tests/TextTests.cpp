@@ -85,9 +85,15 @@ TEST_F(TextTest, BestFitPicksTheLargestSizeThatFits) {
 }
 
 TEST_F(TextTest, AlignmentPlacesTheBlock) {
-  struct Case { TextAnchor a; int col, row; };
-  const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},  {TextAnchor::MiddleCenter, 1, 1}, {TextAnchor::LowerRight, 2, 2},
-                        {TextAnchor::UpperRight, 2, 0}, {TextAnchor::LowerLeft, 0, 2}};
+  struct Case {
+    TextAnchor a;
+    int col, row;
+  };
+  const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},
+                        {TextAnchor::MiddleCenter, 1, 1},
+                        {TextAnchor::LowerRight, 2, 2},
+                        {TextAnchor::UpperRight, 2, 0},
+                        {TextAnchor::LowerLeft, 0, 2}};
   Text* t = MakeText("Hello", Vec2(800, 400), 60);
   for (const Case& c : cases) {
     t->SetAlignment(c.a);
@@ -95,24 +101,12 @@ TEST_F(TextTest, AlignmentPlacesTheBlock) {
     Rect b = Bounds(t);
     SCOPED_TRACE(int(c.a));
     // Relative to the rectangle (-400..400, -200..200).
-    if (c.col == 0) {
-      EXPECT_NEAR(b.x, -400, 8);
-    }
-    if (c.col == 1) {
-      EXPECT_NEAR(b.center().x, 0, 8);
-    }
-    if (c.col == 2) {
-      EXPECT_NEAR(b.x + b.width, 400, 8);
-    }
-    if (c.row == 0) {
-      EXPECT_NEAR(b.y + b.height, 200, 20);
-    }
-    if (c.row == 1) {
-      EXPECT_NEAR(b.center().y, 0, 20);
-    }
-    if (c.row == 2) {
-      EXPECT_NEAR(b.y, -200, 20);
-    }
+    if (c.col == 0) { EXPECT_NEAR(b.x, -400, 8); }
+    if (c.col == 1) { EXPECT_NEAR(b.center().x, 0, 8); }
+    if (c.col == 2) { EXPECT_NEAR(b.x + b.width, 400, 8); }
+    if (c.row == 0) { EXPECT_NEAR(b.y + b.height, 200, 20); }
+    if (c.row == 1) { EXPECT_NEAR(b.center().y, 0, 20); }
+    if (c.row == 2) { EXPECT_NEAR(b.y, -200, 20); }
   }
 }
 
@@ -140,13 +134,12 @@ TEST_F(TextTest, IconNamesShowTheirGlyph) {
 }
 
 TEST_F(TextTest, MalformedUtf8DecodesToReplacementCharacters) {
-  struct Case { std::string bytes; std::vector<uint32_t> cps; };
-  const Case cases[] = {{"A\xc3\xa9", {'A', 0xe9}},
-                        {"\xe2\x82\xac", {0x20ac}},
-                        {"\xf0\x9f\x98\x80", {0x1f600}},
-                        {"\xc3", {0xfffd}},
-                        {"\x80x", {0xfffd, 'x'}},
-                        {"\xed\xa0\x80", {0xfffd}}};
+  struct Case {
+    std::string bytes;
+    std::vector<uint32_t> cps;
+  };
+  const Case cases[] = {{"A\xc3\xa9", {'A', 0xe9}}, {"\xe2\x82\xac", {0x20ac}}, {"\xf0\x9f\x98\x80", {0x1f600}},
+                        {"\xc3", {0xfffd}},         {"\x80x", {0xfffd, 'x'}},   {"\xed\xa0\x80", {0xfffd}}};
   for (const Case& c : cases) {
     std::vector<uint32_t> got;
     for (size_t i = 0; i < c.bytes.size();) got.push_back(NextCodepoint(c.bytes, i));

@@ -7,7 +7,8 @@ using TweenTest = UiFixture;
 
 TEST_F(TweenTest, EndsExactlyOnTheTargetAndCallsBackOnce) {
   Canvas* canvas = MakeCanvas();
-  RectTransform* panel = MakeRect("Panel", canvas->gameObject(), Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(0, -1234.5f), Vec2(100));
+  RectTransform* panel =
+      MakeRect("Panel", canvas->gameObject(), Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(0, -1234.5f), Vec2(100));
   int done = 0;
   // 0.75 s at 1/60 s frames does not land on a frame boundary exactly.
   ui->tweens().MoveAnchoredY(panel, 333.3f, 0.75f).OnComplete([&] { ++done; });

@@ -72,9 +72,15 @@ class UiFixture : public ::testing::Test {
     feed(world->input());
     world->Frame(dt);
   }
-  void Down(Vec2 p) { FrameWith([&](Input& in) { in.PointerPress(p); }); }
-  void MoveTo(Vec2 p) { FrameWith([&](Input& in) { in.PointerMove(p); }); }
-  void Up(Vec2 p) { FrameWith([&](Input& in) { in.PointerRelease(p); }); }
+  void Down(Vec2 p) {
+    FrameWith([&](Input& in) { in.PointerPress(p); });
+  }
+  void MoveTo(Vec2 p) {
+    FrameWith([&](Input& in) { in.PointerMove(p); });
+  }
+  void Up(Vec2 p) {
+    FrameWith([&](Input& in) { in.PointerRelease(p); });
+  }
   void Tap(Vec2 p) {
     Down(p);
     Up(p);

@@ -36,7 +36,8 @@ Buf MazeRoll() {
   HighPass(b, 50);
   Buf texture = SlowRandom(N, 8.0, rng);
   for (int i = 0; i < N; ++i)
-    b[static_cast<size_t>(i)] *= static_cast<float>((1.0 + 0.35 * texture[static_cast<size_t>(i)]) * (1.0 + 0.25 * Wave(i, L, 20)));
+    b[static_cast<size_t>(i)] *=
+        static_cast<float>((1.0 + 0.35 * texture[static_cast<size_t>(i)]) * (1.0 + 0.25 * Wave(i, L, 20)));
   Buf glass = WhiteNoise(N, rng);  // the glossy maze floor
   BandPass(glass, 2500, 1.0);
   Mix(b, glass, 0, 0.05);
@@ -55,8 +56,9 @@ Buf SlimeSquelch() {
     const int at = Frames(rng.Range(0, 3.0));
     const double f0 = rng.Range(180, 450), len = rng.Range(0.025, 0.06), a = rng.Range(0.15, 0.45);
     Buf e = Silence(len + 0.01);
-    AddSweptSine(e, 0, len, [f0, len](double t) { return f0 * (1.0 + 1.5 * t / len); },
-                 [a, len](double t) { return a * std::sin(kPi * t / len); });
+    AddSweptSine(
+        e, 0, len, [f0, len](double t) { return f0 * (1.0 + 1.5 * t / len); },
+        [a, len](double t) { return a * std::sin(kPi * t / len); });
     Buf smack = Burst(rng, 0.01, 0.008, 0);
     LowPass(smack, 1500);
     Mix(e, smack, 0, a * 0.6);
@@ -76,7 +78,8 @@ Buf PaperShred() {
     cut[static_cast<size_t>(i)] *= static_cast<float>(0.4 + 0.6 * s * s * s);
   }
   Buf tear = Silence(secs + 0.25);
-  for (int k = 0; k < 260; ++k) Mix(tear, Burst(rng, 0.004, 0.003, 1800), Frames(rng.Range(0, secs + 0.24)), rng.Range(0.2, 0.8));
+  for (int k = 0; k < 260; ++k)
+    Mix(tear, Burst(rng, 0.004, 0.003, 1800), Frames(rng.Range(0, secs + 0.24)), rng.Range(0.2, 0.8));
   Mix(cut, tear, 0, 0.5);
   Buf b = CrossfadeLoop(cut, L);
   Buf motor = Silence(secs);  // 96 Hz: 240 whole periods in the loop
@@ -108,7 +111,8 @@ Buf MowerLoop() {
     MixCircular(b, e, at);
   }
   for (int i = 0; i < L; ++i) {  // blade whirr, locked to the loop
-    b[static_cast<size_t>(i)] += static_cast<float>(0.12 * Wave(i, L, 55.0 * secs) + 0.05 * Wave(i, L, 165.0 * secs, 0.7));
+    b[static_cast<size_t>(i)] +=
+        static_cast<float>(0.12 * Wave(i, L, 55.0 * secs) + 0.05 * Wave(i, L, 165.0 * secs, 0.7));
   }
   const int N = L + Frames(0.2);
   Buf rattle = WhiteNoise(N, rng);
@@ -172,7 +176,8 @@ Buf DrawLoop() {
     b[static_cast<size_t>(i)] *= static_cast<float>(0.35 + 0.65 * std::sqrt(s));
   }
   Buf grain = Silence(secs + 0.25);
-  for (int k = 0; k < 1200; ++k) Mix(grain, Burst(rng, 0.001, 0.0008, 2500), Frames(rng.Range(0, secs + 0.24)), rng.Range(0.05, 0.3));
+  for (int k = 0; k < 1200; ++k)
+    Mix(grain, Burst(rng, 0.001, 0.0008, 2500), Frames(rng.Range(0, secs + 0.24)), rng.Range(0.05, 0.3));
   Mix(b, grain, 0, 1.0);
   return CrossfadeLoop(b, L);
 }
@@ -201,7 +206,9 @@ Buf AmbientRain() {
   for (int k = 0; k < static_cast<int>(15 * secs); ++k) {  // nearer, heavier drops
     const double f0 = rng.Range(1500, 3000), a = rng.Range(0.03, 0.1);
     Buf e = Silence(0.03);
-    AddSweptSine(e, 0, 0.03, [f0](double t) { return f0 * (1.0 + 8.0 * t); }, [a](double t) { return a * std::exp(-t * 250.0); });
+    AddSweptSine(
+        e, 0, 0.03, [f0](double t) { return f0 * (1.0 + 8.0 * t); },
+        [a](double t) { return a * std::exp(-t * 250.0); });
     MixCircular(out, e, Frames(rng.Range(0, secs)));
   }
   return out;
@@ -311,8 +318,9 @@ Buf AmbientDrops() {
   for (int k = 0; k < 20; ++k) {
     const double f0 = rng.Range(900, 2200), d = rng.Range(18, 35), a = rng.Range(0.25, 0.6);
     Buf e = Silence(0.15);
-    AddSweptSine(e, 0, 0.15, [f0](double t) { return f0 * std::exp(16.0 * std::min(t, 0.03)); },
-                 [a, d](double t) { return a * std::min(1.0, t / 0.001) * std::exp(-t * d); });
+    AddSweptSine(
+        e, 0, 0.15, [f0](double t) { return f0 * std::exp(16.0 * std::min(t, 0.03)); },
+        [a, d](double t) { return a * std::min(1.0, t / 0.001) * std::exp(-t * d); });
     MixCircular(drips, e, Frames(rng.Range(0, secs)));
   }
   Reverb(drips, 2.5, 0.45, true, 41);
@@ -332,8 +340,9 @@ void PianoNote(Buf& loop, int at, double hz, double amp, Rng& rng) {
     if (f > 9000) break;
     const double a = amp / std::pow(n, 1.3);
     const double t60 = 3.0 / std::pow(n, 0.6);
-    AddSweptSine(e, 0, len, [f](double) { return f; },
-                 [a, t60](double t) { return a * std::min(1.0, t / 0.003) * std::exp(-t * 6.9 / t60); });
+    AddSweptSine(
+        e, 0, len, [f](double) { return f; },
+        [a, t60](double t) { return a * std::min(1.0, t / 0.003) * std::exp(-t * 6.9 / t60); });
   }
   Buf thump = WhiteNoise(Frames(0.01), rng);
   AttackDecay(thump, 0.0005, 0.008);

@@ -33,10 +33,12 @@ Buf EPiano(double hz, double seconds, double amp) {
 
 Buf Bass(double hz, double seconds, double amp) {
   Buf e = Silence(seconds);
-  AddSweptSine(e, 0, seconds, [hz](double) { return hz; },
-               [amp](double t) { return amp * std::min(1.0, t / 0.01) * std::exp(-t * 2.0); });
-  AddSweptSine(e, 0, seconds, [hz](double) { return 2 * hz; },
-               [amp](double t) { return 0.3 * amp * std::min(1.0, t / 0.01) * std::exp(-t * 4.0); });
+  AddSweptSine(
+      e, 0, seconds, [hz](double) { return hz; },
+      [amp](double t) { return amp * std::min(1.0, t / 0.01) * std::exp(-t * 2.0); });
+  AddSweptSine(
+      e, 0, seconds, [hz](double) { return 2 * hz; },
+      [amp](double t) { return 0.3 * amp * std::min(1.0, t / 0.01) * std::exp(-t * 4.0); });
   FadeOut(e, 0.2);
   return e;
 }

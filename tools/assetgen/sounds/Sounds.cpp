@@ -81,8 +81,9 @@ Buf BubblePop(int variant) {
   BandPass(air, f * 2.2, airQ[variant]);
   Mix(b, air, 0, 1.4);
   // The cavity's quick downward chirp.
-  AddSweptSine(b, 0, 0.07, [f](double t) { return f * (1.0 + 0.6 * std::exp(-t * 120.0)); },
-               [](double t) { return 0.55 * std::exp(-t * 70.0); });
+  AddSweptSine(
+      b, 0, 0.07, [f](double t) { return f * (1.0 + 0.6 * std::exp(-t * 120.0)); },
+      [](double t) { return 0.55 * std::exp(-t * 70.0); });
   HighPass(b, 150);
   return b;
 }
@@ -115,15 +116,19 @@ Buf WallKnock() {
   LowPass(click, 3000);
   Mix(b, click, 0, 0.8);
   AddModes(b, 0, {{170, 0.12, 0.4}, {410, 0.07, 0.6}, {980, 0.04, 0.45}, {2300, 0.02, 0.15}});
-  AddSweptSine(b, 0, 0.2, [](double t) { return 120.0 * (1.0 + 0.8 * std::exp(-t * 60.0)); },
-               [](double t) { return 0.3 * std::exp(-t * 25.0); });
+  AddSweptSine(
+      b, 0, 0.2, [](double t) { return 120.0 * (1.0 + 0.8 * std::exp(-t * 60.0)); },
+      [](double t) { return 0.3 * std::exp(-t * 25.0); });
   return b;
 }
 
 // A bell-like mallet note: a few partials, the high ones dying first.
 void Chime(Buf& b, int at, double hz, double decay, double amp) {
-  AddModes(b, at, {{hz, decay, amp}, {hz * 2.0, decay * 0.5, amp * 0.3}, {hz * 3.0, decay * 0.3, amp * 0.12},
-                   {hz * 4.2, decay * 0.15, amp * 0.06}});
+  AddModes(b, at,
+           {{hz, decay, amp},
+            {hz * 2.0, decay * 0.5, amp * 0.3},
+            {hz * 3.0, decay * 0.3, amp * 0.12},
+            {hz * 4.2, decay * 0.15, amp * 0.06}});
 }
 
 Buf Victory() {
@@ -161,8 +166,9 @@ Buf PaintSplat(int variant) {
   Rng rng(510 + static_cast<uint64_t>(variant));
   Buf b = Silence(0.5);
   const double thump = rng.Range(110, 160);
-  AddSweptSine(b, 0, 0.25, [thump](double t) { return thump * (1.0 + std::exp(-t * 50.0)); },
-               [](double t) { return 0.7 * std::exp(-t * 30.0); });
+  AddSweptSine(
+      b, 0, 0.25, [thump](double t) { return thump * (1.0 + std::exp(-t * 50.0)); },
+      [](double t) { return 0.7 * std::exp(-t * 30.0); });
   Buf wet = WhiteNoise(Frames(0.3), rng);
   AttackDecay(wet, 0.001, rng.Range(0.1, 0.14));
   LowPass(wet, rng.Range(2000, 3000));
@@ -174,8 +180,9 @@ Buf PaintSplat(int variant) {
     const int at = Frames(rng.Range(0.03, 0.35));
     const double f0 = rng.Range(900, 2600);
     const double a = rng.Range(0.05, 0.2);
-    AddSweptSine(b, at, 0.03, [f0](double t) { return f0 * (1.0 + 0.5 * std::min(1.0, t / 0.008)); },
-                 [a](double t) { return a * std::exp(-t * 180.0); });
+    AddSweptSine(
+        b, at, 0.03, [f0](double t) { return f0 * (1.0 + 0.5 * std::min(1.0, t / 0.008)); },
+        [a](double t) { return a * std::exp(-t * 180.0); });
   }
   return b;
 }
@@ -218,7 +225,8 @@ Buf SpongeSqueak(int variant) {
   };
   for (int h = 1; h <= 4; ++h) {
     const double amp = 0.6 / (h * h);
-    AddSweptSine(b, 0, len, [hz, h](double t) { return hz(t) * h; }, [env, amp](double t) { return amp * env(t); });
+    AddSweptSine(
+        b, 0, len, [hz, h](double t) { return hz(t) * h; }, [env, amp](double t) { return amp * env(t); });
   }
   Buf air = WhiteNoise(Frames(len), rng);
   BandPass(air, f0 * 2.0, 2.0);
@@ -234,7 +242,8 @@ Buf PaperFeed() {
   BandPass(rustle, 3500, 0.6);
   HighPass(rustle, 1000);
   Buf crackle = Silence(len);
-  for (int i = 0; i < 180; ++i) Mix(crackle, Tick(rng, rng.Range(0.001, 0.004), 1500), Frames(rng.Range(0, len)), rng.Range(0.1, 0.5));
+  for (int i = 0; i < 180; ++i)
+    Mix(crackle, Tick(rng, rng.Range(0.001, 0.004), 1500), Frames(rng.Range(0, len)), rng.Range(0.1, 0.5));
   Buf swish = WhiteNoise(Frames(len), rng);
   BandPass(swish, 1200, 0.8);
   Buf b = rustle;
@@ -298,7 +307,9 @@ Buf DiceRattle() {
       const int at = Frames(shake + rng.Range(0.0, 0.12));
       const double a = rng.Range(0.3, 1.0);
       Mix(b, Tick(rng, 0.0015, 1500), at, a * 0.5);
-      AddModes(b, at, {{rng.Range(2000, 3500), rng.Range(0.008, 0.02), a * 0.4}, {rng.Range(3500, 5500), rng.Range(0.006, 0.012), a * 0.25}});
+      AddModes(b, at,
+               {{rng.Range(2000, 3500), rng.Range(0.008, 0.02), a * 0.4},
+                {rng.Range(3500, 5500), rng.Range(0.006, 0.012), a * 0.25}});
     }
   }
   return b;
@@ -311,15 +322,17 @@ Buf DiceKnock() {
     Buf click = Tick(rng, 0.002, 100);
     LowPass(click, 5000);
     Mix(b, click, Frames(at), 0.7 * amp);
-    AddModes(b, Frames(at), {{210, 0.09, 0.7 * amp}, {540, 0.06, 0.45 * amp}, {1320, 0.035, 0.3 * amp}, {2900, 0.015, 0.15 * amp}});
+    AddModes(b, Frames(at),
+             {{210, 0.09, 0.7 * amp}, {540, 0.06, 0.45 * amp}, {1320, 0.035, 0.3 * amp}, {2900, 0.015, 0.15 * amp}});
   }
   return b;
 }
 
 // A water drop: a sine whose pitch rises quickly as the cavity closes.
 void Bloop(Buf& b, int at, double f0, double rise, double decayRate, double amp) {
-  AddSweptSine(b, at, 0.12, [f0, rise](double t) { return f0 * std::exp(rise * std::min(t, 0.03)); },
-               [amp, decayRate](double t) { return amp * std::min(1.0, t / 0.0015) * std::exp(-t * decayRate); });
+  AddSweptSine(
+      b, at, 0.12, [f0, rise](double t) { return f0 * std::exp(rise * std::min(t, 0.03)); },
+      [amp, decayRate](double t) { return amp * std::min(1.0, t / 0.0015) * std::exp(-t * decayRate); });
 }
 
 Buf WaterRipple() {
@@ -334,7 +347,8 @@ Buf WaterRipple() {
   Buf wash = PinkNoise(Frames(0.7), rng);
   LowPass(wash, 900);
   HighPass(wash, 200);
-  for (size_t i = 0; i < wash.size(); ++i) wash[i] *= static_cast<float>(std::sin(kPi * static_cast<double>(i) / static_cast<double>(wash.size())));
+  for (size_t i = 0; i < wash.size(); ++i)
+    wash[i] *= static_cast<float>(std::sin(kPi * static_cast<double>(i) / static_cast<double>(wash.size())));
   Mix(b, wash, Frames(0.05), 0.12);
   Reverb(b, 0.6, 0.15, false, 23);
   return b;

@@ -299,9 +299,15 @@ void Reverb(Buf& b, double roomSeconds, double wet, bool circular, uint64_t seed
 
 void WriteWav(const std::filesystem::path& dir, const std::string& name, const Buf& b, bool loop) {
   std::vector<uint8_t> out;
-  auto u16 = [&](uint32_t v) { for (int i = 0; i < 2; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-  auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i])); };
+  auto u16 = [&](uint32_t v) {
+    for (int i = 0; i < 2; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+  };
   const uint32_t frames = static_cast<uint32_t>(b.size());
   tag("RIFF");
   u32(0);

@@ -23,9 +23,9 @@ class Rng {
  public:
   explicit Rng(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) { Next(); }
   uint64_t Next();
-  double Uniform();                              // [0, 1)
+  double Uniform();  // [0, 1)
   double Range(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
-  double Gauss();                                // mean 0, deviation 1
+  double Gauss();  // mean 0, deviation 1
   float White() { return static_cast<float>(Uniform() * 2.0 - 1.0); }
 
  private:

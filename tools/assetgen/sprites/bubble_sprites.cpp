@@ -103,8 +103,7 @@ Rgba WholeBubble(float x, float y) {
     out = Over(out, {1, 1, 1, 0.85f * (1 - Smooth(0.18f, 0.34f, hl))});
     // Second, dimmer reflection as a crescent low on the right.
     float cr = std::hypot(x - 0.06f, y - 0.06f) / kRadius;
-    float crescent = Smooth(0.70f, 0.80f, cr) * (1 - Smooth(0.82f, 0.92f, cr)) *
-                     Smooth(0.15f, 0.55f, (x - y) * 0.7f);
+    float crescent = Smooth(0.70f, 0.80f, cr) * (1 - Smooth(0.82f, 0.92f, cr)) * Smooth(0.15f, 0.55f, (x - y) * 0.7f);
     out = Over(out, {1, 1, 1, 0.40f * crescent});
   } else {
     float ring = 1 - Smooth(1.0f, 1.04f, d);

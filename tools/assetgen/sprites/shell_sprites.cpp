@@ -50,7 +50,8 @@ struct Canvas {
       }
   }
   void Fill(const std::function<float(float, float)>& sdf, Rgba c, float soft = 1.0f) {
-    Fill(sdf, [c](float, float) { return c; }, soft);
+    Fill(
+        sdf, [c](float, float) { return c; }, soft);
   }
   void Save(const std::filesystem::path& file) const {
     std::filesystem::create_directories(file.parent_path());
@@ -100,7 +101,8 @@ struct Font {
       throw std::runtime_error(std::string("bad font ") + path);
   }
   // Draws a line of text (UTF-8 ASCII subset or one code point) centred on (cx, baseline).
-  void Draw(Canvas& c, const std::vector<int>& codepoints, float pixelHeight, float cx, float baseline, Rgba color) const {
+  void Draw(Canvas& c, const std::vector<int>& codepoints, float pixelHeight, float cx, float baseline,
+            Rgba color) const {
     float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
     float width = 0;
     for (int cp : codepoints) {
@@ -145,12 +147,11 @@ void Icon(const Font& f, const assetgen::Context& ctx, const std::string& name, 
 void CheckBox(const assetgen::Context& ctx, bool ticked) {
   Canvas c(128, 128);
   c.Fill([](float x, float y) { return RoundBox(x, y, 64, 64, 54, 54, 22); }, Hex(0xFFFFFF));
-  c.Fill([](float x, float y) { return RoundBox(x, y, 64, 64, 45, 45, 15); },
-         ticked ? Hex(0x7FB7A4) : Hex(0xEEF3F1));
+  c.Fill([](float x, float y) { return RoundBox(x, y, 64, 64, 45, 45, 15); }, ticked ? Hex(0x7FB7A4) : Hex(0xEEF3F1));
   if (ticked) {
-    c.Fill([](float x, float y) {
-      return std::min(Capsule(x, y, 38, 66, 56, 84, 8), Capsule(x, y, 56, 84, 92, 44, 8));
-    }, Hex(0xFFFFFF));
+    c.Fill(
+        [](float x, float y) { return std::min(Capsule(x, y, 38, 66, 56, 84, 8), Capsule(x, y, 56, 84, 92, 44, 8)); },
+        Hex(0xFFFFFF));
   }
   c.Save(ctx.spritesDir() / (ticked ? "checked.png" : "unchecked.png"));
 }
@@ -203,7 +204,8 @@ std::vector<Toy> Toys() {
   };
   Rgba shade = Hex(0x000000, 0.10f);
   return {
-      {"BubbleWrap", "Bubble Wrap", 0x9ED8E6, 0x6FB3CF, [=](Canvas& c, Rgba k) {
+      {"BubbleWrap", "Bubble Wrap", 0x9ED8E6, 0x6FB3CF,
+       [=](Canvas& c, Rgba k) {
          for (int j = 0; j < 3; ++j)
            for (int i = 0; i < 3; ++i) {
              float x = 120 + i * 60.0f + (j % 2) * 0.0f, y = 90 + j * 56.0f;
@@ -212,7 +214,8 @@ std::vector<Toy> Toys() {
              ring(c, x, y, 24, 2, shade);
            }
        }},
-      {"NeonMaze", "Neon Maze", 0x6C6FB8, 0x3E3F86, [=](Canvas& c, Rgba) {
+      {"NeonMaze", "Neon Maze", 0x6C6FB8, 0x3E3F86,
+       [=](Canvas& c, Rgba) {
          Rgba glow = Hex(0x8FF5E8);
          c.Fill([](float x, float y) { return std::fabs(RoundBox(x, y, 180, 150, 95, 80, 10)) - 5; }, glow);
          c.Fill([](float x, float y) { return std::fabs(RoundBox(x, y, 180, 150, 55, 42, 8)) - 5; }, glow);
@@ -220,40 +223,52 @@ std::vector<Toy> Toys() {
          disc(c, 180, 150, 14, Hex(0xFFD66E));
          disc(c, 180, 150, 28, Hex(0xFFD66E, 0.25f));
        }},
-      {"PaintBall", "Paint Ball", 0xF6B7A8, 0xE58C8C, [=](Canvas& c, Rgba) {
+      {"PaintBall", "Paint Ball", 0xF6B7A8, 0xE58C8C,
+       [=](Canvas& c, Rgba) {
          disc(c, 150, 140, 46, Hex(0x5FA8D3));
          disc(c, 215, 110, 26, Hex(0xFFD166));
          disc(c, 222, 180, 32, Hex(0x8AC926));
          disc(c, 120, 95, 12, Hex(0x5FA8D3));
          disc(c, 255, 150, 9, Hex(0xFFD166));
        }},
-      {"SpongeBall", "Sponge Ball", 0xF9DE8B, 0xF0B95B, [=](Canvas& c, Rgba k) {
+      {"SpongeBall", "Sponge Ball", 0xF9DE8B, 0xF0B95B,
+       [=](Canvas& c, Rgba k) {
          disc(c, 180, 148, 76, k);
-         for (auto [x, y, r] : {std::tuple{150.f, 120.f, 9.f}, {200.f, 110.f, 7.f}, {210.f, 165.f, 11.f},
-                                {160.f, 180.f, 8.f}, {125.f, 158.f, 6.f}, {235.f, 135.f, 5.f}})
+         for (auto [x, y, r] : {std::tuple{150.f, 120.f, 9.f},
+                                {200.f, 110.f, 7.f},
+                                {210.f, 165.f, 11.f},
+                                {160.f, 180.f, 8.f},
+                                {125.f, 158.f, 6.f},
+                                {235.f, 135.f, 5.f}})
            disc(c, x, y, r, Hex(0xF0B95B, 0.8f));
        }},
-      {"Slime", "Slime", 0xB9E4A8, 0x7CC58F, [=](Canvas& c, Rgba k) {
-         c.Fill([](float x, float y) {
-           float a = Circle(x, y, 180, 165, 62), b = Circle(x, y, 130, 185, 40), d = Circle(x, y, 232, 182, 42);
-           float u = std::min({a, b, d});
-           return u - 4.0f;
-         }, k);
+      {"Slime", "Slime", 0xB9E4A8, 0x7CC58F,
+       [=](Canvas& c, Rgba k) {
+         c.Fill(
+             [](float x, float y) {
+               float a = Circle(x, y, 180, 165, 62), b = Circle(x, y, 130, 185, 40), d = Circle(x, y, 232, 182, 42);
+               float u = std::min({a, b, d});
+               return u - 4.0f;
+             },
+             k);
          disc(c, 160, 140, 12, Hex(0x7CC58F));
          disc(c, 205, 140, 12, Hex(0x7CC58F));
        }},
-      {"PaperShredder", "Shredder", 0xC9D6DF, 0x8FA6B5, [=](Canvas& c, Rgba k) {
+      {"PaperShredder", "Shredder", 0xC9D6DF, 0x8FA6B5,
+       [=](Canvas& c, Rgba k) {
          box(c, 180, 100, 64, 44, 8, k);
          box(c, 180, 160, 92, 22, 12, Hex(0x56707F));
          for (int i = 0; i < 6; ++i) box(c, 132 + i * 19.0f, 205, 5, 22, 3, k);
        }},
-      {"PenClicker", "Pen Clicker", 0xA8C8F0, 0x6F93D6, [=](Canvas& c, Rgba k) {
+      {"PenClicker", "Pen Clicker", 0xA8C8F0, 0x6F93D6,
+       [=](Canvas& c, Rgba k) {
          capsule(c, 110, 220, 240, 90, 20, k);
          capsule(c, 240, 90, 262, 68, 11, Hex(0xFFD166));
          capsule(c, 102, 228, 92, 238, 6, Hex(0x3E5C9A));
          capsule(c, 185, 130, 215, 100, 4, Hex(0x6F93D6));
        }},
-      {"Mandala", "Mandala", 0xD7B8F0, 0xA887D6, [=](Canvas& c, Rgba k) {
+      {"Mandala", "Mandala", 0xD7B8F0, 0xA887D6,
+       [=](Canvas& c, Rgba k) {
          for (int i = 0; i < 8; ++i) {
            float a = i * 3.14159265f / 4;
            disc(c, 180 + std::cos(a) * 58, 150 + std::sin(a) * 58, 20, k);
@@ -261,7 +276,8 @@ std::vector<Toy> Toys() {
          ring(c, 180, 150, 34, 4, k);
          disc(c, 180, 150, 14, Hex(0xFFD166));
        }},
-      {"GrassMowing", "Grass Mowing", 0xBFE8B0, 0x6DBE7A, [=](Canvas& c, Rgba) {
+      {"GrassMowing", "Grass Mowing", 0xBFE8B0, 0x6DBE7A,
+       [=](Canvas& c, Rgba) {
          for (int i = 0; i < 9; ++i) {
            float x = 100 + i * 20.0f;
            float hgt = 60 + (i * 37 % 5) * 10.0f;
@@ -271,7 +287,8 @@ std::vector<Toy> Toys() {
          disc(c, 225, 225, 12, Hex(0x394B44));
          disc(c, 275, 225, 12, Hex(0x394B44));
        }},
-      {"Colouring", "Colouring", 0xFFD3B6, 0xF3A683, [=](Canvas& c, Rgba k) {
+      {"Colouring", "Colouring", 0xFFD3B6, 0xF3A683,
+       [=](Canvas& c, Rgba k) {
          capsule(c, 110, 200, 245, 105, 16, Hex(0x7E5BEF));
          capsule(c, 245, 105, 268, 88, 16, k);
          for (auto [x, y] : {std::pair{130.f, 100.f}, {170.f, 80.f}, {250.f, 180.f}, {215.f, 205.f}}) {
@@ -279,51 +296,66 @@ std::vector<Toy> Toys() {
            capsule(c, x, y - 10, x, y + 10, 3, k);
          }
        }},
-      {"Popcorn", "Popcorn", 0xFFE7A3, 0xF5C26B, [=](Canvas& c, Rgba k) {
-         for (auto [x, y, r] : {std::tuple{150.f, 110.f, 28.f}, {195.f, 100.f, 30.f}, {225.f, 135.f, 26.f},
-                                {170.f, 145.f, 30.f}, {130.f, 150.f, 24.f}})
+      {"Popcorn", "Popcorn", 0xFFE7A3, 0xF5C26B,
+       [=](Canvas& c, Rgba k) {
+         for (auto [x, y, r] : {std::tuple{150.f, 110.f, 28.f},
+                                {195.f, 100.f, 30.f},
+                                {225.f, 135.f, 26.f},
+                                {170.f, 145.f, 30.f},
+                                {130.f, 150.f, 24.f}})
            disc(c, x, y, r, k);
-         c.Fill([](float x, float y) {
-           float top = 160, bottom = 235;
-           if (y < top || y > bottom) return 1e9f;
-           float half = 70 - (y - top) * 0.25f;
-           return std::fabs(x - 180) - half;
-         }, Hex(0xE85D5D));
+         c.Fill(
+             [](float x, float y) {
+               float top = 160, bottom = 235;
+               if (y < top || y > bottom) return 1e9f;
+               float half = 70 - (y - top) * 0.25f;
+               return std::fabs(x - 180) - half;
+             },
+             Hex(0xE85D5D));
        }},
-      {"AmbientSounds", "Ambient Sounds", 0xA9D8D0, 0x6EB2B8, [=](Canvas& c, Rgba k) {
+      {"AmbientSounds", "Ambient Sounds", 0xA9D8D0, 0x6EB2B8,
+       [=](Canvas& c, Rgba k) {
          for (int i = 0; i < 5; ++i) {
            float h = 30 + ((i * 53) % 4) * 20.0f;
            capsule(c, 120 + i * 30.0f, 150 - h / 2, 120 + i * 30.0f, 150 + h / 2, 9, k);
          }
        }},
-      {"Dice", "Dice", 0xF2B8C6, 0xD98BA4, [=](Canvas& c, Rgba k) {
+      {"Dice", "Dice", 0xF2B8C6, 0xD98BA4,
+       [=](Canvas& c, Rgba k) {
          box(c, 150, 155, 50, 50, 14, k);
          box(c, 225, 120, 40, 40, 12, Hex(0xFFFFFF, 0.85f));
          Rgba pip = Hex(0xD98BA4);
          for (auto [x, y] : {std::pair{130.f, 135.f}, {170.f, 175.f}, {150.f, 155.f}}) disc(c, x, y, 8, pip);
          for (auto [x, y] : {std::pair{212.f, 107.f}, {238.f, 133.f}}) disc(c, x, y, 7, pip);
        }},
-      {"FishPond", "Fish Pond", 0x9FD3F0, 0x5C9FD6, [=](Canvas& c, Rgba) {
+      {"FishPond", "Fish Pond", 0x9FD3F0, 0x5C9FD6,
+       [=](Canvas& c, Rgba) {
          ring(c, 180, 150, 85, 3, Hex(0xFFFFFF, 0.5f));
          ring(c, 180, 150, 60, 3, Hex(0xFFFFFF, 0.35f));
-         c.Fill([](float x, float y) {
-           float dx = (x - 170) / 52, dy = (y - 150) / 28;
-           return (std::sqrt(dx * dx + dy * dy) - 1) * 28;
-         }, Hex(0xFF9F5A));
-         c.Fill([](float x, float y) {
-           float t = (x - 215) / 40;
-           if (t < 0 || t > 1) return 1e9f;
-           return std::fabs(y - 150) - t * 26;
-         }, Hex(0xFF9F5A));
+         c.Fill(
+             [](float x, float y) {
+               float dx = (x - 170) / 52, dy = (y - 150) / 28;
+               return (std::sqrt(dx * dx + dy * dy) - 1) * 28;
+             },
+             Hex(0xFF9F5A));
+         c.Fill(
+             [](float x, float y) {
+               float t = (x - 215) / 40;
+               if (t < 0 || t > 1) return 1e9f;
+               return std::fabs(y - 150) - t * 26;
+             },
+             Hex(0xFF9F5A));
          disc(c, 145, 145, 5, Hex(0x26435A));
        }},
-      {"RollingBalls", "Rolling Balls", 0xC6C1F0, 0x8F89D6, [=](Canvas& c, Rgba k) {
+      {"RollingBalls", "Rolling Balls", 0xC6C1F0, 0x8F89D6,
+       [=](Canvas& c, Rgba k) {
          disc(c, 135, 170, 36, Hex(0xFFD166));
          disc(c, 205, 125, 44, k);
          disc(c, 245, 195, 26, Hex(0x7FDBCA));
          disc(c, 192, 110, 10, Hex(0xFFFFFF));
        }},
-      {"TileDrawing", "Tile Drawing", 0xF7C6A3, 0xE69A8D, [=](Canvas& c, Rgba k) {
+      {"TileDrawing", "Tile Drawing", 0xF7C6A3, 0xE69A8D,
+       [=](Canvas& c, Rgba k) {
          for (int j = 0; j < 2; ++j)
            for (int i = 0; i < 2; ++i) {
              float x = 145 + i * 72.0f, y = 115 + j * 72.0f;
@@ -331,7 +363,8 @@ std::vector<Toy> Toys() {
              capsule(c, x - 18, y + 14, x + 18, y - 14, 5, Hex(0x7E5BEF));
            }
        }},
-      {"MoreApps", "More Apps", 0xDDE6EA, 0xAFC2CB, [=](Canvas& c, Rgba k) {
+      {"MoreApps", "More Apps", 0xDDE6EA, 0xAFC2CB,
+       [=](Canvas& c, Rgba k) {
          for (int j = 0; j < 2; ++j)
            for (int i = 0; i < 2; ++i) box(c, 145 + i * 72.0f, 115 + j * 72.0f, 30, 30, 10, k);
        }},
@@ -345,10 +378,9 @@ void GenerateShellSprites(const assetgen::Context& ctx) {
     const char* name;
     int cp;
   } glyphs[] = {
-      {"shell_sound_on", 0xE050},  {"shell_sound_off", 0xE04F}, {"shell_music_on", 0xE405},
-      {"shell_music_off", 0xE440}, {"shell_cam", 0xE412},       {"shell_change", 0xE863},
-      {"shell_palette", 0xE40A},   {"shell_gallery", 0xE413},   {"shell_vibrate", 0xE62D},
-      {"shell_headphones", 0xE310},
+      {"shell_sound_on", 0xE050}, {"shell_sound_off", 0xE04F},  {"shell_music_on", 0xE405}, {"shell_music_off", 0xE440},
+      {"shell_cam", 0xE412},      {"shell_change", 0xE863},     {"shell_palette", 0xE40A},  {"shell_gallery", 0xE413},
+      {"shell_vibrate", 0xE62D},  {"shell_headphones", 0xE310},
   };
   for (auto& g : glyphs) Icon(icons, ctx, g.name, g.cp);
   CheckBox(ctx, true);

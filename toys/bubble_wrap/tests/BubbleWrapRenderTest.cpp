@@ -43,7 +43,8 @@ TEST(BubbleWrapRender, WholeBubblesShineAndAPopTakesTheShineAway) {
     return Vec2(p.x, p.y);
   };
   const size_t middle = m->bubbleGameObjs.size() / 2, neighbour = middle + 1;
-  Vec3 gapWorld = 0.5f * (m->bubbleGameObjs[middle]->transform().position() + m->bubbleGameObjs[neighbour]->transform().position());
+  Vec3 gapWorld =
+      0.5f * (m->bubbleGameObjs[middle]->transform().position() + m->bubbleGameObjs[neighbour]->transform().position());
   Vec3 gap = cam->WorldToScreenPoint(gapWorld);
 
   Shot before = take("bubble_wrap_whole.png");

@@ -290,8 +290,10 @@ TEST(BubbleWrapFromSelection, ItsButtonOpensItWithResetOnAndNoContextActionAndRe
 TEST(BubbleManagerCamera, ListedScreenHeightsGetTheirSizeOthersKeepTheScenes) {
   struct Case {
     float height, expected;
-  } cases[] = {{800, 5.2f}, {1280, 5.25f}, {1920, 5.23f}, {2160, 5.75f}, {2560, 5.3f}, {2960, 5.95f}, {2000, 4.0f}, {1919.5f, 4.0f}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(BubbleManager::OrthographicSizeFor(c.height, 4.0f), c.expected) << c.height;
+  } cases[] = {{800, 5.2f},  {1280, 5.25f}, {1920, 5.23f}, {2160, 5.75f},
+               {2560, 5.3f}, {2960, 5.95f}, {2000, 4.0f},  {1919.5f, 4.0f}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(BubbleManager::OrthographicSizeFor(c.height, 4.0f), c.expected) << c.height;
 }
 
 TEST(BubbleSheetGrid, CoversTheViewWithAnOddCountEachWay) {

@@ -35,12 +35,8 @@ TEST(MazeGrid, EveryShapeIsAPerfectMaze) {
     // Passages are symmetric and never leave the grid.
     for (int c = 0; c < g.cellCount(); ++c) {
       EXPECT_EQ(g.Open(c, 1, 0), g.ColumnOf(c) + 1 < g.columns() && g.Open(c + 1, -1, 0));
-      if (g.ColumnOf(c) == g.columns() - 1) {
-        EXPECT_FALSE(g.Open(c, 1, 0));
-      }
-      if (g.RowOf(c) == 0) {
-        EXPECT_FALSE(g.Open(c, 0, -1));
-      }
+      if (g.ColumnOf(c) == g.columns() - 1) { EXPECT_FALSE(g.Open(c, 1, 0)); }
+      if (g.RowOf(c) == 0) { EXPECT_FALSE(g.Open(c, 0, -1)); }
     }
   }
 }

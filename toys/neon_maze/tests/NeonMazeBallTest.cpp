@@ -78,13 +78,13 @@ struct TiltCase {
 TEST_F(Yard, TiltSetsTheHorizontalVelocityAtOnce) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const TiltCase cases[] = {
-      {{0.5f, -0.2f, -0.84f}, 2.0f, 5.0f},   // the worked example
-      {{0.0f, 0.0f, -1.0f}, 0.0f, 0.0f},     // flat, face up: stays
+      {{0.5f, -0.2f, -0.84f}, 2.0f, 5.0f},  // the worked example
+      {{0.0f, 0.0f, -1.0f}, 0.0f, 0.0f},    // flat, face up: stays
       {{-0.1f, 0.3f, -0.95f}, -3.0f, -1.0f},
-      {{nan, 0.2f, -1.0f}, 0.0f, 0.0f},      // unreadable sensor: held still
-      {{40.0f, 0.0f, -1.0f}, 0.0f, 10.0f},   // shaken: clamped to 1 g
+      {{nan, 0.2f, -1.0f}, 0.0f, 0.0f},     // unreadable sensor: held still
+      {{40.0f, 0.0f, -1.0f}, 0.0f, 10.0f},  // shaken: clamped to 1 g
       {{0.0f, -1e30f, 0.0f}, 10.0f, 0.0f},
-      {{0.6f, 0.8f, -0.3f}, -8.0f, 6.0f},     // exactly 1 g in the screen plane: kept
+      {{0.6f, 0.8f, -0.3f}, -8.0f, 6.0f},  // exactly 1 g in the screen plane: kept
   };
   for (const TiltCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "a = (" << c.a.x << ", " << c.a.y << ", " << c.a.z << ")");
@@ -207,9 +207,10 @@ TEST_F(Yard, TheGoalStopsTheBallPlaysVictoryOnceAndLoadsAnotherMazeASecondLater)
 }
 
 TEST(MoveNeonMazeBallStatic, MazeNumberIsEveryDigitOfTheName) {
-  const std::pair<const char*, int> cases[] = {
-      {"NeonMaze_Scene_1", 1}, {"NeonMaze_Scene_4", 4}, {"NeonMaze_Scene_5", 5}, {"a1b2c3", 123},
-      {"Main_SelectionScreen", 0}, {"", 0}, {"Scene_12345678901", 0}};
+  const std::pair<const char*, int> cases[] = {{"NeonMaze_Scene_1", 1},     {"NeonMaze_Scene_4", 4},
+                                               {"NeonMaze_Scene_5", 5},     {"a1b2c3", 123},
+                                               {"Main_SelectionScreen", 0}, {"", 0},
+                                               {"Scene_12345678901", 0}};
   for (auto [name, number] : cases) EXPECT_EQ(MoveNeonMazeBall::GetMazeSceneNumber(name), number) << name;
 }
 

@@ -175,9 +175,7 @@ TEST(PostProcessSetScene, ThePresetNeverRepeatsAcrossProcesses) {
     int chosen = ChooseInChildProcess(dir.string(), 1000 + run * 7919);
     ASSERT_GE(chosen, 0);
     ASSERT_LT(chosen, 5);
-    if (previous >= 0) {
-      EXPECT_NE(chosen, previous) << "run " << run;
-    }
+    if (previous >= 0) { EXPECT_NE(chosen, previous) << "run " << run; }
     previous = chosen;
   }
   // The store of the last process holds its choice.

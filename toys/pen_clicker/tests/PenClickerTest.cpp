@@ -47,8 +47,8 @@ class PenClickerScene : public ::testing::Test {
     ASSERT_EQ(manager->pens.size(), 3u);
     HandOver(startPlaying);
     // Test clips told apart by their length: the push is short, the release long.
-    push = engine::CreateClip("test_push", 48000, 1, std::vector<float>(2400, 0.2f));       // 0.05 s
-    release = engine::CreateClip("test_release", 48000, 1, std::vector<float>(48000, 0.2f)); // 1 s
+    push = engine::CreateClip("test_push", 48000, 1, std::vector<float>(2400, 0.2f));         // 0.05 s
+    release = engine::CreateClip("test_release", 48000, 1, std::vector<float>(48000, 0.2f));  // 1 s
     for (size_t i = 0; i < 3; ++i) Click(i)->penClickSounds = {push, release};
     app->Frames(3);
   }
