@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 echo "== format"
 scripts/check-format.sh
-jobs="$(nproc)"
+jobs="${CALMORA_JOBS:-$(nproc)}"
 for preset in default asan; do
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
