@@ -35,7 +35,8 @@ bool DeformableMesh::Bind(const MeshPtr& source, std::string_view owner) {
   indices_.clear();
   const std::vector<uint32_t>& idx = source->indices();
   for (size_t t = 0; t + 2 < idx.size(); t += 3)
-    if (idx[t] < n && idx[t + 1] < n && idx[t + 2] < n) indices_.insert(indices_.end(), idx.begin() + t, idx.begin() + t + 3);
+    if (idx[t] < n && idx[t + 1] < n && idx[t + 2] < n)
+      indices_.insert(indices_.end(), idx.begin() + t, idx.begin() + t + 3);
   copy->SetIndices(indices_);
 
   rest_ = v;

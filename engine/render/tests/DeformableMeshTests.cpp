@@ -96,9 +96,7 @@ TEST(DeformableMesh, NormalsFollowTheDentAndSeamsShareOne) {
   // Seam vertices (same rest position) carry one normal.
   for (size_t i = 0; i < d.vertexCount(); ++i)
     for (size_t j = i + 1; j < d.vertexCount(); ++j)
-      if (d.rest()[i] == d.rest()[j]) {
-        ASSERT_EQ(restNormals[i], restNormals[j]) << i << " " << j;
-      }
+      if (d.rest()[i] == d.rest()[j]) { ASSERT_EQ(restNormals[i], restNormals[j]) << i << " " << j; }
   // A dent from just off the side (+x): normals near it tilt away from +x.
   for (int f = 0; f < 6; ++f) {
     d.Push(Vec3(0.52f, 0.05f, 0.0f), 40.0f, kDt, InverseSquareFalloff);
@@ -184,9 +182,7 @@ TEST(DeformableMesh, BadInputNeverExplodesNorLeavesNaN) {
     EXPECT_TRUE(AllFinite(d));
     EXPECT_LE(MaxOffset(d), d.maxDisplacement * 1.0001f);
     for (const Vec3& p : d.mesh()->vertices()) ASSERT_TRUE(std::isfinite(p.x + p.y + p.z));
-    if (c.log) {
-      EXPECT_NE(LogRecent(8).find(c.log), std::string::npos) << LogRecent(8);
-    }
+    if (c.log) { EXPECT_NE(LogRecent(8).find(c.log), std::string::npos) << LogRecent(8); }
   }
 }
 
@@ -196,8 +192,8 @@ TEST(DeformableMesh, AStalledFrameIsSplitIntoStableSubsteps) {
     int substeps;
   };
   const Row rows[] = {
-      {kDt, 20, 5, 1},    {kDt, 2.5f, 0.95f, 1}, {kDt, 25, 3.5f, 1}, {1.0f / 3.0f, 25, 3.5f, 10},
-      {1.0f / 3.0f, 0, 0, 10}, {kDt, 1e7f, 5, 16}, {0, 20, 5, 0},     {-1, 20, 5, 0},
+      {kDt, 20, 5, 1},         {kDt, 2.5f, 0.95f, 1}, {kDt, 25, 3.5f, 1}, {1.0f / 3.0f, 25, 3.5f, 10},
+      {1.0f / 3.0f, 0, 0, 10}, {kDt, 1e7f, 5, 16},    {0, 20, 5, 0},      {-1, 20, 5, 0},
   };
   for (const Row& r : rows)
     EXPECT_EQ(DeformableMesh::Substeps(r.dt, r.spring, r.damping), r.substeps) << r.dt << " " << r.spring;
