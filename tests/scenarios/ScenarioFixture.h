@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/app/App.h"
@@ -21,8 +23,10 @@ class AppScenario : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("calmora-scenario-") + info->test_suite_name() + "-" + info->name());
+    // The process id keeps runs of the same test (both presets, other checkouts on the
+    // machine) out of each other's folders.
+    dir_ = std::filesystem::temp_directory_path() / (std::string("calmora-scenario-") + info->test_suite_name() + "-" +
+                                                     info->name() + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ReadXml::lists().Clear();  // every launch reads the catalogue afresh
