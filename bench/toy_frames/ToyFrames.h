@@ -35,5 +35,7 @@ engine::Vec2 ScreenPointOf(engine::App& app, const char* path);
 
 }  // namespace toyframes
 
-#define CALMORA_TOY_FRAMES(toy, scene, finger) \
-  static const ::toyframes::Registration calmoraToyFrames_##toy { ::toyframes::ToyCase{#toy, scene, finger} }
+#define CALMORA_TOY_FRAMES(toy, scene, finger)                    \
+  static const ::toyframes::Registration calmoraToyFrames_##toy { \
+    ::toyframes::ToyCase { #toy, scene, finger }                  \
+  }

@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&n, args.data());
   engine::LogSetMinimumLevel(engine::LogLevel::Warning);
   std::vector<ToyCase>& cases = toyframes::Cases();
-  std::sort(cases.begin(), cases.end(), [](const ToyCase& a, const ToyCase& b) { return std::strcmp(a.name, b.name) < 0; });
+  std::sort(cases.begin(), cases.end(),
+            [](const ToyCase& a, const ToyCase& b) { return std::strcmp(a.name, b.name) < 0; });
   for (const ToyCase& toy : cases)
     for (bool offscreen : {false, true})
       benchmark::RegisterBenchmark(

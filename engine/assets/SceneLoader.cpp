@@ -31,7 +31,8 @@ json* FindEntryByPath(json& root, std::string_view path) {
   bool first = true;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     found = nullptr;
     auto search = [&](json* l) {
       if (!l || !l->is_array()) return;
