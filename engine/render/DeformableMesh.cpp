@@ -136,7 +136,10 @@ void DeformableMesh::SnapToRest() {
 }
 
 void DeformableMesh::BoundAndScrub() {
-  const float limit2 = maxDisplacement * maxDisplacement;
+  // Past the knee the surface gives less and less (a soft limit: the bottom of a deep
+  // dent stays rounded instead of flattening against a hard stop).
+  const float knee = kKneeOfLimit * maxDisplacement, room = maxDisplacement - knee;
+  const float knee2 = knee * knee;
   bool scrubbed = false;
   for (size_t i = 0; i < rest_.size(); ++i) {
     Vec3 d = displaced_[i] - rest_[i];
@@ -147,12 +150,17 @@ void DeformableMesh::BoundAndScrub() {
       scrubbed = true;
       continue;
     }
-    if (d2 > limit2) {
-      // Held at the limit; the outward part of the velocity is taken away.
-      const Vec3 dir = d / std::sqrt(d2);
-      displaced_[i] = rest_[i] + dir * maxDisplacement;
-      const float out = glm::dot(velocity_[i], dir);
-      if (out > 0.0f) velocity_[i] -= dir * out;
+    if (d2 > knee2) {
+      const float len = std::sqrt(d2);
+      const Vec3 dir = d / len;
+      const float t = room > 0.0f ? std::tanh((len - knee) / room) : 1.0f;
+      const float limited = knee + room * t;
+      if (limited < len) {
+        displaced_[i] = rest_[i] + dir * limited;
+        // The outward part of the velocity fades as the limit nears.
+        const float out = glm::dot(velocity_[i], dir);
+        if (out > 0.0f) velocity_[i] -= dir * (out * t);
+      }
     }
   }
   if (scrubbed && !warnedScrub_) {

@@ -16,7 +16,8 @@
 // Safety, for values that come from scene files or a stalled frame: a step longer than
 // the springs can take is split into stable sub-steps (at most kMaxSubsteps); a push at a
 // non-finite point or with a non-finite force is skipped with one log line; displacement
-// is held within `maxDisplacement` of the rest position and a vertex that turned
+// is held within `maxDisplacement` of the rest position (softly, from kKneeOfLimit of it
+// on) and a vertex that turned
 // non-finite is put back at rest. Once every vertex is back within a hair of its rest
 // position and still, the mesh snaps exactly to rest and sleeps (no work, no upload)
 // until the next push.
@@ -41,6 +42,8 @@ class DeformableMesh {
   // Displacement (units) and speed (units/s) under which a still mesh snaps to rest.
   static constexpr float kRestEpsilon = 1e-5f;
   static constexpr float kRestSpeed = 1e-4f;
+  // Share of maxDisplacement from which the limit starts to hold a vertex back.
+  static constexpr float kKneeOfLimit = 0.6f;
 
   // Takes `source`'s geometry: a per-object copy becomes mesh() (drawn by the caller's
   // MeshFilter). False, with a log line naming `owner`, when the mesh is missing or has

@@ -48,7 +48,7 @@ void MeshDeformer::Start() {
   if (!soft_.Bind(filter ? filter->mesh() : nullptr, gameObject()->Path())) return;
   filter->SetMesh(soft_.mesh());
   const engine::Bounds& b = soft_.mesh()->bounds();
-  soft_.maxDisplacement = 2.0f * b.extents.y * kMaxDentOfHeight;
+  if (b.extents.y > 0.0f) soft_.maxDisplacement = 2.0f * b.extents.y * kMaxDentOfHeight;
 }
 
 float MeshDeformer::Dt() const { return world().time().deltaTime; }
@@ -65,7 +65,7 @@ void MeshDeformer::UpdateVertex(size_t i) {
   if (i < soft_.vertexCount()) soft_.StepVertex(i, springForce, damping, Dt());
 }
 
-void MeshDeformer::Update() {
+void MeshDeformer::LateUpdate() {
   soft_.Step(springForce, damping, Dt());
   soft_.Commit();
 }

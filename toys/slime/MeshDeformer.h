@@ -33,7 +33,8 @@ class MeshDeformer final : public engine::Component {
   void Visit(engine::FieldVisitor& v) override;
   void Awake() override;
   void Start() override;
-  void Update() override;
+  // The step runs after every component's frame update, so a press dents in its own frame.
+  void LateUpdate() override;
   void OnDestroy() override;
 
   // One press, for one frame, on every vertex.

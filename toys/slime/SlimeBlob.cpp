@@ -30,7 +30,9 @@ engine::MeshPtr SlimeBlob::Build(float radius, float height, float base, int rin
   std::vector<engine::Vec3> v = mesh->vertices();
   std::vector<engine::Vec2> uv(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
-    const engine::Vec3 p = v[i];
+    // The sphere turned a quarter about z: its poles (where thin triangles meet) end up
+    // at the left and right rims instead of the middle of the top, where fingers press.
+    const engine::Vec3 p(v[i].y, -v[i].x, v[i].z);
     // Top: a fuller dome (|y|^0.75); underside: a shallow rim curling onto the table.
     const float y = p.y >= 0.0f ? (height - base) * std::pow(p.y, 0.75f) : base * -std::pow(-p.y, 0.35f);
     // The sides bulge a little below the middle, like a puddle that sagged.

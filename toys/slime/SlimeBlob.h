@@ -17,11 +17,11 @@ class SlimeBlob final : public engine::Component {
   static constexpr std::string_view kTypeName = "Slime::SlimeBlob";
   std::string_view TypeName() const override { return kTypeName; }
 
-  float radius = 8.0f;
-  float height = 3.6f;
-  float base = 0.6f;
-  int rings = 56;
-  int segments = 112;
+  float radius = 10.0f;
+  float height = 5.0f;
+  float base = 0.8f;
+  int rings = 80;
+  int segments = 160;
 
   void Visit(engine::FieldVisitor& v) override;
   void Awake() override;
