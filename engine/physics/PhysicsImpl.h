@@ -70,7 +70,6 @@ inline btScalar DampingFor(float drag, float dt) {
   return static_cast<btScalar>(std::clamp(1.0 - f, 0.0, 1.0));
 }
 
-
 class Dispatcher;
 
 // What a side of a pair is.
