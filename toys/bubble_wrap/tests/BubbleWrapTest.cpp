@@ -16,6 +16,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
+#include "services/AdMobAdHandler.h"
 #include "shell/ButtonClickScript.h"
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
@@ -363,6 +364,7 @@ TEST(BubbleWrapBadInput, ASheetWithoutItsTemplateIsLoggedAndNeverRefills) {
 // starts on the sheet and ends on the banner neither opens the banner nor bursts the
 // bubbles hidden under it; a tap on the banner opens it.
 TEST(BubbleWrapOverlay, TapsOnTheOverlayNeverBurstTheBubblesUnderIt) {
+  AdMobAdHandler::ResetForTests();  // an earlier test's banner counts as loaded otherwise
   auto app = MakeApp(false);
   ASSERT_TRUE(OpenFromSelection(*app, "BubbleWrap_Scene_1"));
   BubbleManager* m = BubbleManager::instance.get();
