@@ -74,6 +74,15 @@ bool ReadFileText(const std::string& path, std::string& out, std::string* error,
   return ReadInto(path, out, error, maxBytes);
 }
 
+std::FILE* OpenPrivateForAppend(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  ::fchmod(fd, 0600);
+  std::FILE* f = ::fdopen(fd, "ab");
+  if (!f) ::close(fd);
+  return f;
+}
+
 std::string Abbreviate(const std::string& value, size_t maxChars) {
   if (value.size() <= maxChars) return value;
   return value.substr(0, maxChars) + "... (" + std::to_string(value.size()) + " bytes)";

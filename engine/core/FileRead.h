@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
                    size_t maxBytes = kMaxFileBytes);
 bool ReadFileText(const std::string& path, std::string& out, std::string* error = nullptr,
                   size_t maxBytes = kMaxFileBytes);
+
+// Opens a file for appending that only its owner may read (0600, also when it existed
+// with a wider mode). nullptr on failure, with errno set.
+std::FILE* OpenPrivateForAppend(const std::string& path);
 
 // A value cut for a log line: its first maxChars characters and, when cut, its length
 // ("abcdef... (33554432 bytes)").
