@@ -154,7 +154,8 @@ bool ParseScript(std::string_view text, const std::string& fileLabel, Script& ou
     if (w.size() > 2 && w[0] == "tap" && w[1].substr(0, 2) == "@\"") {
       size_t open = line.find("@\"");
       size_t close = line.find('"', open + 2);
-      if (close != std::string_view::npos && line.substr(close + 1).find_first_not_of(" \t\r") == std::string_view::npos)
+      if (close != std::string_view::npos &&
+          line.substr(close + 1).find_first_not_of(" \t\r") == std::string_view::npos)
         w = {w[0], line.substr(open, close + 1 - open)};
     }
     const Shape* shape = nullptr;

@@ -40,7 +40,8 @@ TEST(ScriptParser, AcceptsEveryCommandShape) {
 TEST(ScriptParser, ByteOrderMarkAndQuotedPaths) {
   Script s;
   std::string error;
-  ASSERT_TRUE(ParseScript("\xEF\xBB\xBFwait 1\ntap @\"Canvas/Play Button\"  # quoted\ntap @Plain/Path\n", "q", s, error))
+  ASSERT_TRUE(
+      ParseScript("\xEF\xBB\xBFwait 1\ntap @\"Canvas/Play Button\"  # quoted\ntap @Plain/Path\n", "q", s, error))
       << error;
   ASSERT_EQ(s.commands.size(), 3u);
   EXPECT_EQ(s.commands[0].op, ScriptCommand::Op::Wait);

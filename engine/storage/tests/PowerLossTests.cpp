@@ -53,9 +53,12 @@ int ShimClose(sqlite3_file* f) {
   delete Shim(f)->name;
   return rc;
 }
-int ShimRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off) { return Real(f)->pMethods->xRead(Real(f), p, n, off); }
+int ShimRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off) {
+  return Real(f)->pMethods->xRead(Real(f), p, n, off);
+}
 int ShimWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
-  if (Shim(f)->tracked) Record().push_back({Op::Write, *Shim(f)->name, off, std::string(static_cast<const char*>(p), size_t(n))});
+  if (Shim(f)->tracked)
+    Record().push_back({Op::Write, *Shim(f)->name, off, std::string(static_cast<const char*>(p), size_t(n))});
   return Real(f)->pMethods->xWrite(Real(f), p, n, off);
 }
 int ShimTruncate(sqlite3_file* f, sqlite3_int64 size) {
