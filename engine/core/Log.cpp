@@ -28,6 +28,7 @@ const char* LevelName(LogLevel level) {
     case LogLevel::Warning:
       return "warning";
     case LogLevel::Error:
+    case LogLevel::Off:
       return "error";
   }
   return "?";
