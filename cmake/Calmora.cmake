@@ -49,7 +49,7 @@ function(calmora_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
+    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_BINARY_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
     TIMEOUT 300)
 endfunction()
 
@@ -91,6 +91,7 @@ function(calmora_fuzz name)
     COMMAND ${name} -runs=${F_RUNS} -seed=1 -max_total_time=60 -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024
             ${work} ${F_CORPUS})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
+    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_BINARY_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
     TIMEOUT 300)
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/CalmoraToy.cmake)
