@@ -29,7 +29,8 @@ void ButtonClick::Start() {
   if (!MaterialOf(paperMat))
     engine::LogError("ButtonClick '", gameObject()->Path(), "': field 'paperMat' is missing; no picture on the sheet");
   if (!MaterialOf(paperStackMat))
-    engine::LogWarning("ButtonClick '", gameObject()->Path(), "': field 'paperStackMat' is missing; no picture on the stack");
+    engine::LogWarning("ButtonClick '", gameObject()->Path(),
+                       "': field 'paperStackMat' is missing; no picture on the stack");
   // Materials live for the run; a new visit starts with blank paper.
   if (engine::MaterialPtr m = MaterialOf(paperMat)) m->SetTexture(kSheetTexture, nullptr);
   if (engine::MaterialPtr m = MaterialOf(paperStackMat)) m->SetMainTexture(nullptr);

@@ -31,7 +31,8 @@ void DragPaper::Start() {
   originalRotEu = t.eulerAngles();
   originalPos = t.localPosition();
   if (!cam) cam = engine::Camera::main(world());
-  if (!cam) engine::LogError("DragPaper '", gameObject()->Path(), "': field 'cam' is missing; the sheet cannot be dragged");
+  if (!cam)
+    engine::LogError("DragPaper '", gameObject()->Path(), "': field 'cam' is missing; the sheet cannot be dragged");
   if (engine::Camera* c = cam.get(); c && paperHolder)
     disFromcam = glm::length(paperHolder->transform().position() - c->transform().position());
   else if (!paperHolder)

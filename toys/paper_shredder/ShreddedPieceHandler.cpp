@@ -20,7 +20,8 @@ void ShreddedPieceHandler::Awake() {
 
 void ShreddedPieceHandler::Start() {
   if (paperShreds.empty())
-    engine::LogWarning("ShreddedPieceHandler '", gameObject()->Path(), "': field 'paperShreds' is empty; no shreds show");
+    engine::LogWarning("ShreddedPieceHandler '", gameObject()->Path(),
+                       "': field 'paperShreds' is empty; no shreds show");
 }
 
 void ShreddedPieceHandler::OnDestroy() {

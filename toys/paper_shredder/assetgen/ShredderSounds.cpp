@@ -40,7 +40,8 @@ Buf Motor() {
   // Motor: a buzzing fundamental (whole cycles per loop) with odd harmonics.
   const double f0 = 96.0;  // 192 cycles in 2 s
   for (int h = 1; h <= 9; h += 2)
-    AddSweptSine(b, 0, double(N) / kRate, [&](double) { return f0 * h; }, [&](double) { return 0.25 / h; });
+    AddSweptSine(
+        b, 0, double(N) / kRate, [&](double) { return f0 * h; }, [&](double) { return 0.25 / h; });
   LowPass(b, 900);
   // Blades: noise chopped at 24 bites a second, darker.
   Buf chop = PinkNoise(N, rng);

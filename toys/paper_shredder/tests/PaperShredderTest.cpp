@@ -115,7 +115,8 @@ TEST_F(PaperShredderScene, PressLiftsTheSheetAndReleaseAboveTheSlotGlidesItBack)
   const float x = paper->transform().localPosition().x;
   Release();
   EXPECT_TRUE(paper->mouseUp);
-  EXPECT_NEAR(paper->transform().localPosition().y, DragPaper::kReleasedHeight, 0.05f) << "dropped to 0.9, then gliding";
+  EXPECT_NEAR(paper->transform().localPosition().y, DragPaper::kReleasedHeight, 0.05f)
+      << "dropped to 0.9, then gliding";
   EXPECT_NEAR(paper->transform().localPosition().x, x, 0.02f);
 
   // Pressing again during the glide takes it back into the held pose.
@@ -273,8 +274,8 @@ TEST_F(PaperShredderScene, BadGalleryAnswersAreLoggedAndChangeNothing) {
     };
     put32(16, 10000);
     put32(20, 10000);
-    std::ofstream(dir / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                             std::streamsize(png.size()));
+    std::ofstream(dir / "huge.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   }
   const std::string gone = WritePng(dir, "gone.png", 16, 16);
   std::filesystem::remove(gone);
@@ -307,8 +308,9 @@ TEST(ShreddedPieceHandlerTest, TenShredsAllShowThenAllHideAndTheHeapRefills) {
     refs += (i ? ",\"@" : "\"@") + name + "\"";
     shreds += ",{\"name\": \"" + name + "\", \"active\": false, \"components\": [{\"type\": \"ShreddedController\"}]}";
   }
-  const std::string json = R"({"objects": [{"name": "Heap", "components": [{"type": "ShreddedPieceHandler", "paperShreds": [)" +
-                           refs + "]}]}" + shreds + "]}";
+  const std::string json =
+      R"({"objects": [{"name": "Heap", "components": [{"type": "ShreddedPieceHandler", "paperShreds": [)" + refs +
+      "]}]}" + shreds + "]}";
   ASSERT_TRUE(app->world().scenes().LoadSceneFromText("Heap", json));
   app->Frames(1);
   ShreddedPieceHandler* heap = ShreddedPieceHandler::instance.get();
@@ -372,9 +374,7 @@ TEST(PaperShredderFromSelection, OpensOnAFirstRunAndForAReturningUserWithBothBut
 // The sheet, at rest and held, lies on screen clear of the top bar and the banner on a
 // tall phone, a 16:9 phone and a 4:3 tablet.
 TEST(PaperShredderReach, TheSheetIsClearOfTheOverlayOnThreeScreenShapes) {
-  const struct {
-    int w, h;
-  } shapes[] = {{1080, 2340}, {1080, 1920}, {1536, 2048}};
+  const struct { int w, h; } shapes[] = {{1080, 2340}, {1080, 1920}, {1536, 2048}};
   for (const auto& s : shapes) {
     auto app = toytest::MakeApp({.seed = 2, .width = s.w, .height = s.h});
     ASSERT_TRUE(toytest::LoadScene(*app, kScene));
