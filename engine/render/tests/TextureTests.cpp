@@ -138,10 +138,16 @@ TEST(GalleryImage, MissingEmptyAndDamagedFilesGiveNullAndALogLine) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "empty.png").flush();
   std::ofstream(dir / "text.png") << "not a picture";
-  for (const char* name : {"missing.png", "empty.png", "text.png"}) {
+  const struct {
+    const char* name;
+    const char* logged;
+  } cases[] = {{"missing.png", "gallery picture not found"},
+               {"empty.png", "gallery picture is empty or larger than 64 MB"},
+               {"text.png", "PNG could not be read"}};
+  for (const auto& c : cases) {
     LogClearRecent();
-    EXPECT_EQ(LoadGalleryImage((dir / name).string(), 512), nullptr) << name;
-    EXPECT_NE(LogRecent().find("[error]"), std::string::npos) << name << ": " << LogRecent();
+    EXPECT_EQ(LoadGalleryImage((dir / c.name).string(), 512), nullptr) << c.name;
+    EXPECT_NE(LogRecent().find(c.logged), std::string::npos) << c.name << ": " << LogRecent();
   }
   std::filesystem::remove_all(dir);
 }
