@@ -23,10 +23,8 @@ class AppScenario : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps runs of the same test (both presets, other checkouts on the
-    // machine) out of each other's folders.
-    dir_ = std::filesystem::temp_directory_path() / (std::string("calmora-scenario-") + info->test_suite_name() + "-" +
-                                                     info->name() + "-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / (std::string("calmora-scenario-") + std::to_string(::getpid()) +
+                                                     "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ReadXml::lists().Clear();  // every launch reads the catalogue afresh
