@@ -73,6 +73,19 @@ void CircleTilt(engine::App& app, int frame) {
   app.scripted().Tilt(engine::Vec3(0.3f * std::cos(a), 0.3f * std::sin(a), -0.95f));
 }
 
+// Mandala: one long held stroke circling the centre on a slowly breathing radius, a
+// lap every 4 s, so every frame adds a point to each of the 18 copies.
+void CircleStroke(engine::App& app, int frame) {
+  const float w = float(app.world().screen().width), h = float(app.world().screen().height);
+  const float a = float(frame) * (2.0f * engine::kPi / 240.0f);
+  const float r = w * (0.22f + 0.08f * std::sin(float(frame) * 0.013f));
+  const Vec2 p(w * 0.5f + r * std::cos(a), h * 0.5f + r * std::sin(a));
+  if (frame == 0)
+    app.scripted().Press(p);
+  else
+    app.scripted().Move(p);
+}
+
 struct ToyCase {
   const char* name;
   const char* scene;
@@ -83,6 +96,7 @@ const ToyCase kToys[] = {
     {"bubble_wrap", "BubbleWrap_Scene_1", SweepSheet},
     {"pen_clicker", "PenClicker_Scene_1", TapButton},
     {"neon_maze", "NeonMaze_Scene_2", CircleTilt},
+    {"mandala", "Mandala_Scene_1", CircleStroke},
 };
 
 constexpr int kWarmupFrames = 240;  // loads, first draws, caches and pools settle

@@ -47,8 +47,7 @@ void AppendLineGeometry(const LineRenderer& lr, const Vec3& viewDirection, const
     if (!varies || mode == LineVertexColor::TintOnly) return flatColor;
     return PackRGBA8(tint * glm::mix(lr.startColor, lr.endColor, k));
   };
-  auto fan = [&](const Vec3& c, const Vec3& a, const Vec3& b, float r, float u, uint32_t col, int steps,
-                 float sweep) {
+  auto fan = [&](const Vec3& c, const Vec3& a, const Vec3& b, float r, float u, uint32_t col, int steps, float sweep) {
     // Rim points c + (a cos s + b sin s) r for s in [0, sweep]; the centre has v = 0.5.
     const uint32_t base = uint32_t(stream.size());
     stream.push_back(StreamVertex{c, Vec2(u, 0.5f), col});

@@ -17,8 +17,8 @@ namespace Mandala {
 
 class Line {
  public:
-  Line(engine::GameObject* collector, float width, const engine::Color& color, int cornerVertices,
-       int endCapVertices, bool useWorldSpace, const std::shared_ptr<engine::Material>& material, int orderInLayer);
+  Line(engine::GameObject* collector, float width, const engine::Color& color, int cornerVertices, int endCapVertices,
+       bool useWorldSpace, const std::shared_ptr<engine::Material>& material, int orderInLayer);
 
   engine::GameObject* GetParent() const { return _parent.get(); }
   int GetPointsCount() const { return static_cast<int>(_points.size()); }

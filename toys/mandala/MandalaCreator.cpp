@@ -40,7 +40,8 @@ void MandalaCreator::OnDestroy() {
 void MandalaCreator::Start() {
   if (instance.get() != this) return;
   if (!MainCamera)
-    engine::LogError("MandalaCreator '", gameObject()->Path(), "': field 'MainCamera' is missing; strokes are not drawn");
+    engine::LogError("MandalaCreator '", gameObject()->Path(),
+                     "': field 'MainCamera' is missing; strokes are not drawn");
   if (!lineProperties.material)
     engine::LogError("MandalaCreator '", gameObject()->Path(),
                      "': field 'lineProperties.material' is missing; lines are drawn without a material");

@@ -21,8 +21,8 @@ class Mark {
  public:
   static engine::Ref<engine::GameObject> MarkParent;
 
-  Mark(engine::GameObject* collector, float width, const engine::Color& color, int cornerVertices,
-       int endCapVertices, bool useWorldSpace, const std::shared_ptr<engine::Material>& material);
+  Mark(engine::GameObject* collector, float width, const engine::Color& color, int cornerVertices, int endCapVertices,
+       bool useWorldSpace, const std::shared_ptr<engine::Material>& material);
 
   void AddPoint(engine::Vec3 point);
   engine::GameObject* GetParent() const { return _parent.get(); }
