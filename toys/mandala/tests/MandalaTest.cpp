@@ -78,8 +78,8 @@ class MandalaScene : public ::testing::Test {
 };
 
 TEST(MandalaRotation, SixSectionsTurnAPointBySixtyDegreeSteps) {
-  const Vec3 want[6] = {{0.5f, 0.866f, 0}, {-0.5f, 0.866f, 0}, {-1, 0, 0}, {-0.5f, -0.866f, 0}, {0.5f, -0.866f, 0},
-                        {1, 0, 0}};
+  const Vec3 want[6] = {{0.5f, 0.866f, 0},   {-0.5f, 0.866f, 0}, {-1, 0, 0},
+                        {-0.5f, -0.866f, 0}, {0.5f, -0.866f, 0}, {1, 0, 0}};
   for (int i = 0; i < 6; ++i) {
     Vec3 got = MandalaCreator::RotatePointAroundPivot(Vec3(1, 0, 0), Vec3(0), Vec3(0, 0, 60.0f * float(i + 1)));
     EXPECT_NEAR(got.x, want[i].x, 1e-3f) << i;
