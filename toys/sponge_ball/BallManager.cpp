@@ -17,7 +17,8 @@ void BallManager::Visit(engine::FieldVisitor& v) {
 
 void BallManager::Start() {
   audSource = gameObject()->GetComponent<engine::AudioSource>();
-  if (!audSource) engine::LogWarning("SpongeBall::BallManager '", gameObject()->Path(), "': no AudioSource; it is mute");
+  if (!audSource)
+    engine::LogWarning("SpongeBall::BallManager '", gameObject()->Path(), "': no AudioSource; it is mute");
   if (materials.empty())
     engine::LogWarning("SpongeBall::BallManager '", gameObject()->Path(), "': field 'materials' is empty");
   if (emotionSounds.empty())

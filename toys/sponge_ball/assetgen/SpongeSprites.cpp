@@ -87,7 +87,6 @@ void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, i
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
 }
 
-
 void Generate(const assetgen::Context& ctx) {
   // Pores: a white sponge (the material tints it) full of round holes of many sizes,
   // darker inside with a lit lower lip; wraps seamlessly around the ball (512 px = 64

@@ -301,7 +301,8 @@ TEST_F(SpongeScene, ResetDrawsNewLooksAndSoundsPutsBallsBackAndKeepsTheirVelocit
     for (size_t i = 0; i < input->spongeBalls.size(); ++i) {
       BallManager* m = Of<BallManager>(i);
       EXPECT_EQ(Ball(i)->transform().localPosition(), Vec3(0.0f)) << "back at its slot";
-      EXPECT_EQ(Of<engine::MeshRenderer>(i)->sharedMaterial(), engine::MaterialById(m->materials[size_t(m->lookIndex())].id));
+      EXPECT_EQ(Of<engine::MeshRenderer>(i)->sharedMaterial(),
+                engine::MaterialById(m->materials[size_t(m->lookIndex())].id));
       changedLooks += m->lookIndex() != looks[i];
       changedClips += m->emotionSoundClip.id != clips[i];
     }
@@ -338,12 +339,13 @@ TEST_F(SpongeScene, EveryBallAndTheTrayAreOnScreenClearOfTheOverlayAndTheBanner)
     engine::GameObject* buttons = app->world().FindIncludingInactive("Overlay/UI_Btns");
     ASSERT_NE(buttons, nullptr);
     for (engine::GameObject* btn : buttons->children())
-      if (auto* rt = btn->GetComponent<engine::ui::RectTransform>()) lowestButton = std::min(lowestButton, rt->ScreenRect().y);
+      if (auto* rt = btn->GetComponent<engine::ui::RectTransform>())
+        lowestButton = std::min(lowestButton, rt->ScreenRect().y);
     // The corners of the space balls can reach (the walls' inner faces, the banner
     // collider's top), one ball radius in.
     const float r = 0.55f;
-    for (Vec3 c : {Vec3(-2.3f + r, 0.55f, 3.9f - r), Vec3(2.3f - r, 0.55f, 3.9f - r), Vec3(-2.3f + r, 0.55f, -4.45f + r),
-                   Vec3(2.3f - r, 0.55f, -4.45f + r)}) {
+    for (Vec3 c : {Vec3(-2.3f + r, 0.55f, 3.9f - r), Vec3(2.3f - r, 0.55f, 3.9f - r),
+                   Vec3(-2.3f + r, 0.55f, -4.45f + r), Vec3(2.3f - r, 0.55f, -4.45f + r)}) {
       const Vec2 p = OnScreen(c);
       EXPECT_GT(p.x, 0.0f);
       EXPECT_LT(p.x, float(s.w));
@@ -370,12 +372,12 @@ TEST(SpongeBadInput, MissingFieldsAndNonPositiveSpringsAreLoggedAndHarmless) {
       {"name": "MouseInput", "components": [{"type": "SpongeBall::MouseInput", "spongeBalls": ["@Ball", "@Bare"]}]}]})"));
   app->Frames(3);
   const std::string log = engine::LogRecent(32);
-  for (const char* line : {"'Ball': field 'bounceSpeed' 0 is not a positive number; using 30",
-                           "'Ball': field 'stiffness' -2 is not a positive number; using 6",
-                           "DeformableMesh 'Bare': the mesh is missing",
-                           "'MouseInput': field 'bannerCollider' is missing",
-                           "'MouseInput': field 'spongeBalls' entry 1 has no BallManager",
-                           "'Ball': field 'materials' is empty", "'Ball': no AudioSource"})
+  for (const char* line :
+       {"'Ball': field 'bounceSpeed' 0 is not a positive number; using 30",
+        "'Ball': field 'stiffness' -2 is not a positive number; using 6", "DeformableMesh 'Bare': the mesh is missing",
+        "'MouseInput': field 'bannerCollider' is missing",
+        "'MouseInput': field 'spongeBalls' entry 1 has no BallManager", "'Ball': field 'materials' is empty",
+        "'Ball': no AudioSource"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   toytest::HandOver(true);
   ButtonClickScript::OnResetButtonClick();
@@ -383,7 +385,8 @@ TEST(SpongeBadInput, MissingFieldsAndNonPositiveSpringsAreLoggedAndHarmless) {
   ball->GetComponent<SpongeEffect>()->ApplyPressureToPoint(Vec3(std::nanf("")), 10.0f);
   ball->GetComponent<SpongeEffect>()->ApplyPressureToPoint(Vec3(1e30f), 1e30f);
   app->Frames(5);
-  for (const Vec3& v : ball->GetComponent<SpongeEffect>()->currentVertices()) ASSERT_TRUE(std::isfinite(v.x + v.y + v.z));
+  for (const Vec3& v : ball->GetComponent<SpongeEffect>()->currentVertices())
+    ASSERT_TRUE(std::isfinite(v.x + v.y + v.z));
 }
 
 bool OpenAsReturningUser(engine::App& app, const std::string& scene) {
