@@ -24,9 +24,8 @@ Rgba8 At(const Texture& t, int x, int y) {
   if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
       std::abs(got.b - want.b) <= tolerance && std::abs(got.a - want.a) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a
-                                       << ") want (" << want.r << "," << want.g << "," << want.b << "," << want.a
-                                       << ")";
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a << ") want ("
+                                       << want.r << "," << want.g << "," << want.b << "," << want.a << ")";
 }
 
 }  // namespace
@@ -40,7 +39,10 @@ TEST(TexturePaint, BlendsTintedSourceOverTheTarget) {
   const Case cases[] = {
       {"opaque over transparent", Color(0, 0, 0, 0), Color(1, 0, 0, 1), Color(1), {255, 0, 0, 255}},
       {"tint multiplies", Color(0, 0, 0, 0), Color(1, 1, 1, 1), Color(0.5f, 1, 0, 1), {128, 255, 0, 255}},
-      {"half alpha keeps its colour on a clear layer", Color(0, 0, 0, 0), Color(0, 0, 1, 0.5f), Color(1),
+      {"half alpha keeps its colour on a clear layer",
+       Color(0, 0, 0, 0),
+       Color(0, 0, 1, 0.5f),
+       Color(1),
        {0, 0, 255, 128}},
       {"half alpha mixes over paint", Color(1, 0, 0, 1), Color(0, 0, 1, 0.5f), Color(1), {127, 0, 128, 255}},
       {"tint alpha fades the stamp", Color(1, 1, 1, 1), Color(0, 0, 0, 1), Color(1, 1, 1, 0.25f), {191, 191, 191, 255}},
@@ -54,8 +56,8 @@ TEST(TexturePaint, BlendsTintedSourceOverTheTarget) {
     def.tint = c.tint;
     StampTexture(*target, *source, Vec4(0), Vec2(0.5f), def);
     EXPECT_TRUE(Near(At(*target, 8, 8), c.want));
-    EXPECT_TRUE(Near(At(*target, 1, 1), Rgba8{int(c.target.r * 255), int(c.target.g * 255), int(c.target.b * 255),
-                                              int(c.target.a * 255)}))
+    EXPECT_TRUE(Near(At(*target, 1, 1),
+                     Rgba8{int(c.target.r * 255), int(c.target.g * 255), int(c.target.b * 255), int(c.target.a * 255)}))
         << "outside the stamp the target is unchanged";
   }
 }
