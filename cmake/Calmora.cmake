@@ -49,7 +49,7 @@ function(calmora_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
+    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_BINARY_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
     TIMEOUT 300)
 endfunction()
 
@@ -85,6 +85,7 @@ function(calmora_fuzz name)
   add_test(NAME ${name}
     COMMAND ${name} -runs=${F_RUNS} -max_total_time=60 -rss_limit_mb=2048 ${work} ${F_CORPUS})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
+    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_BINARY_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
     TIMEOUT 300)
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/CalmoraToy.cmake)
