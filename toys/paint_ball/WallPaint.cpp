@@ -15,10 +15,10 @@ ENGINE_REGISTER_COMPONENT(WallPaint);
 
 namespace {
 // Drips start inside the splat's lower half and run down a random length.
-constexpr float kDripSpread = 0.32f;    // of the splat's width, either side of its centre
-constexpr float kDripStartMin = 0.05f;  // below the centre, of the splat's height
-constexpr float kDripStartMax = 0.22f;
-constexpr float kDripWidthScale = 0.55f;  // of the splat's scale
+constexpr float kDripSpread = 0.12f;   // of the splat's width, either side of its centre
+constexpr float kDripStartMin = 0.0f;  // below the centre, of the splat's height
+constexpr float kDripStartMax = 0.08f;
+constexpr float kDripWidthScale = 1.1f;  // of the splat's scale
 constexpr float kDripLengthMin = 0.5f;
 constexpr float kDripLengthMax = 1.6f;
 }  // namespace

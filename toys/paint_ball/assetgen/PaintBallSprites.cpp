@@ -240,7 +240,7 @@ void Drip(const assetgen::Context& ctx, int variant) {
 
 // ------------------------------------------------------------------ wall pictures
 
-constexpr int kWallW = 1024, kWallH = 1152;  // 16 x 18 units at 64 px a unit
+constexpr int kWallW = 896, kWallH = 576;  // 14 x 9 units at 64 px a unit
 constexpr float kWallPpu = 64.0f;
 
 void Bricks(const assetgen::Context& ctx) {
@@ -276,8 +276,12 @@ void Bricks(const assetgen::Context& ctx) {
 float Ring(float x, float y, float cx, float cy, float r) { return std::fabs(std::hypot(x - cx, y - cy) - r); }
 
 void ColouringPage(const assetgen::Context& ctx) {
-  Write(ctx, "paint_wall_page", kWallW, kWallH, 1, 0.5f, 0.5f, kWallPpu, [=](float x, float y) {
-    const float fibre = Fbm(x / 6, y / 40, 21, 3) * 0.5f + Fbm(x / 90, y / 90, 23, 3) * 0.5f;
+  Write(ctx, "paint_wall_page", kWallW, kWallH, 1, 0.5f, 0.5f, kWallPpu, [=](float wx, float wy) {
+    const float fibre = Fbm(wx / 6, wy / 40, 21, 3) * 0.5f + Fbm(wx / 90, wy / 90, 23, 3) * 0.5f;
+    // The drawing is made on a 1024 x 1152 sheet and shown at half size in the middle of
+    // the wall (phones see its middle 7 units), the hills running on to both edges.
+    constexpr float kScale = 0.5f;
+    const float x = (wx - kWallW * 0.5f) / kScale + 512.0f, y = (wy - 20.0f) / kScale + 150.0f;
     Rgba paper = Shade(Hex(0xFBF7EF), 0.97f + 0.04f * fibre);
     float d = 1e9f;
     // The sun with its rays, top left.
@@ -345,7 +349,7 @@ void ColouringPage(const assetgen::Context& ctx) {
       d = std::min(d, hill(420, 60, 0.006f, 0.4f));
       d = std::min(d, hill(300, 45, 0.009f, 2.2f));
     }
-    const float ink = 1 - Smooth(4.5f, 6.0f, d);
+    const float ink = 1 - Smooth(4.5f * 1.6f, 6.0f * 1.6f, d);
     return Mix(paper, Hex(0x3C3B44), ink * 0.92f);
   });
 }
