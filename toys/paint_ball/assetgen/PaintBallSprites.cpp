@@ -369,11 +369,19 @@ void Slate(const assetgen::Context& ctx) {
 }
 
 void Floor(const assetgen::Context& ctx) {
-  Write(ctx, "paint_floor", 256, 256, 1, 0.5f, 0.5f, 64.0f, [=](float x, float y) {
-    // Tiles seamlessly: the noise is sampled on a torus-like wrap by mirroring.
-    const float g = Fbm(x / 20, y / 20, 51, 4) * 0.5f + Fbm((256 - x) / 20, (256 - y) / 20, 51, 4) * 0.5f;
-    const float speck = Hash01(int(x), int(y), 53) > 0.985f ? 0.08f : 0.0f;
-    return Shade(Hex(0xB9B2A8), 0.9f + 0.18f * g - speck);
+  // The whole yard in one picture (32 x 24 units, a paver a unit), as the floor's
+  // texture is not repeated: square pavers, each its own shade, with sunk joints.
+  constexpr float kPaver = 32;
+  Write(ctx, "paint_floor", 1024, 768, 1, 0.5f, 0.5f, kPaver, [=](float x, float y) {
+    const int col = int(x / kPaver), row = int(y / kPaver);
+    const float lx = std::fmod(x, kPaver), ly = std::fmod(y, kPaver);
+    const float edge = std::min(std::min(lx, kPaver - lx), std::min(ly, kPaver - ly));
+    const float grain = Fbm(x / 3, y / 3, 51, 3);
+    const float shade = 0.9f + 0.12f * Hash01(col, row, 55);
+    Rgba stone = Shade(Hex(0xBDB4A6), shade + 0.12f * (grain - 0.5f));
+    stone = Shade(stone, 1.0f + 0.06f * (1 - Smooth(1.0f, 3.0f, edge)) * (lx < ly ? 1.0f : 0.5f));
+    const Rgba joint = Shade(Hex(0x80786D), 0.9f + 0.2f * grain);
+    return Mix(joint, stone, Smooth(0.6f, 1.6f, edge));
   });
 }
 
@@ -409,10 +417,11 @@ void Icons(const assetgen::Context& ctx) {
   });
   // Random colours off: one drop of paint.
   IconSprite(ctx, "paint_random_off", [](float x, float y) {
-    const float circle = std::hypot(x - 64, y - 52) - 34;
-    // The drop's point: a cone up to (64, 112), its sides tangent to the circle.
-    const float cx = std::fabs(x - 64), cy = y - 52;
-    const float cone = std::max(cx * 0.82f + (cy - 60) * 0.57f, -cy);
+    // A round foot and a point whose sides meet the circle where they touch it.
+    const float r = 34, apex = 64, tanA = 0.6245f, cosA = 0.8480f, touch = 18;
+    const float cx = std::fabs(x - 64), cy = y - 46;
+    const float circle = std::hypot(cx, cy) - r;
+    const float cone = std::max((cx - (apex - cy) * tanA) * cosA, touch - cy);
     return std::min(circle, cone);
   });
   IconSprite(ctx, "paint_arrow_left", [](float x, float y) {
