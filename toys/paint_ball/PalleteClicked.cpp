@@ -6,6 +6,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ColorPicker.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Tween.h"
+#include "engine/ui/UiSystem.h"
 #include "shell/ButtonClickScript.h"
 #include "shell/GameManager.h"
 #include "shell/ShellServices.h"
@@ -101,6 +103,11 @@ void PalleteClicked::OnPaletteClicked() {
   if (thrower) thrower->DisableBallTouch();
   OpenPicker(thrower ? thrower->BallColor() : engine::Color(1.0f));
   panel->SetActive(true);
+  // The card springs up from a little smaller; its buttons take taps at once.
+  if (engine::ui::UiSystem* ui = engine::ui::UiSystem::Of(world())) {
+    panel->transform().SetLocalScale(engine::Vec3(0.92f));
+    ui->tweens().ScaleTo(panel, engine::Vec3(1.0f), 0.2f).SetEase(engine::ui::Ease::OutBack);
+  }
   // A picker that answered the repeated request by finishing its pick is opened again:
   // with the panel on screen it must be usable.
   if (engine::ui::ColorPicker* picker = engine::ui::ColorPicker::Find(world()); picker && !picker->picking())

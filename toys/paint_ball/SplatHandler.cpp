@@ -39,6 +39,10 @@ void SplatHandler::Awake() {
     return;
   }
   instance = this;
+  engine::GameObject* holder = world().CreateObject("SpareSplats", gameObject());
+  holder->SetActive(false);
+  spareHolder_ = holder;
+  spare_.reserve(kMaxSplatObjects);
   const std::string path = gameObject()->Path();
   if (splash.empty()) engine::LogError("SplatHandler '", path, "': field 'splash' is empty; bursts leave no splat");
   if (randomColorsArray.empty())
@@ -108,7 +112,7 @@ void SplatHandler::MakeSplash(engine::Vec3 pos) {
     engine::LogWarning("SplatHandler: a splat template is missing; the burst leaves no splat");
     return;
   }
-  engine::GameObject* copy = world().Instantiate(original, pos, engine::QuatIdentity());
+  engine::GameObject* copy = NextSplatObject(original, pos);
   if (!copy) return;
   // Every splat lands at its own turn about the wall's normal, so a full wall does not
   // repeat itself.
@@ -121,7 +125,7 @@ void SplatHandler::MakeSplash(engine::Vec3 pos) {
         if (const engine::MaterialPtr& m = mr->drawMaterial()) colour = m->GetColor("_BaseColor");
     sr->color = colour;
   }
-  copy->SetParent(wall, true);
+  if (copy->parent() != wall) copy->SetParent(wall, true);
   ++splashOrder;
   if (sr) {
     sr->sortingOrder = splashOrder;
@@ -129,11 +133,49 @@ void SplatHandler::MakeSplash(engine::Vec3 pos) {
   }
 }
 
+engine::GameObject* SplatHandler::NextSplatObject(engine::GameObject* original, const engine::Vec3& pos) {
+  engine::GameObject* wall = wallToBePainted.get();
+  engine::GameObject* copy = nullptr;
+  while (!copy && !spare_.empty()) {
+    copy = spare_.back().get();
+    spare_.pop_back();
+  }
+  if (!copy && wall && splatCount() >= kMaxSplatObjects) {
+    // The oldest record on a full wall becomes the newest; its paint stays where it is.
+    const auto& kids = wall->children();
+    for (size_t i = 1; i < kids.size() && !copy; ++i)
+      if (!kids[i]->isPendingDestroy()) copy = kids[i];
+    if (copy) copy->transform().SetAsLastSibling();
+  }
+  if (!copy) return world().Instantiate(original, pos, engine::QuatIdentity());
+  // A reused record takes the drawn template's picture and size.
+  engine::SpriteRenderer* from = original->GetComponent<engine::SpriteRenderer>();
+  engine::SpriteRenderer* to = copy->GetComponent<engine::SpriteRenderer>();
+  if (from && to) {
+    to->SetSprite(from->spriteShared());
+    to->SetEnabled(true);
+  }
+  if (copy->parent() != wall) copy->SetParent(wall, true);
+  copy->transform().SetLocalScale(original->transform().localScale());
+  copy->transform().SetPositionAndRotation(pos, engine::QuatIdentity());
+  return copy;
+}
+
 void SplatHandler::ResetPaintOnWall() {
   if (engine::GameObject* wall = wallToBePainted.get()) {
     const auto& kids = wall->children();
-    for (size_t i = kids.size(); i-- > 1;)
-      if (!kids[i]->isPendingDestroy()) world().Destroy(kids[i]);
+    engine::GameObject* holder = spareHolder_.get();
+    for (size_t i = kids.size(); i-- > 1;) {
+      engine::GameObject* splat = kids[i];
+      if (splat->isPendingDestroy()) continue;
+      // Kept for the next splats while there is room; beyond that, destroyed.
+      if (holder && static_cast<int>(spare_.size()) < kMaxSplatObjects) {
+        splat->SetParent(holder, false);
+        spare_.emplace_back(splat);
+      } else {
+        world().Destroy(splat);
+      }
+    }
   }
   if (WallPaint* paint = Paint()) paint->Clear();
 }

@@ -7,9 +7,14 @@
 // drawing order one above the splat before it (the order keeps counting across resets).
 // A WallPaint layer under the canvas takes each splat into its texture, so splats cost
 // no draw calls of their own; ResetPaintOnWall (the shell's reset button) removes the
-// splats and clears that layer. ChangeCanvas("Right" / "Left") clears the wall and shows
-// the next or previous picture; the two buttons' interactable states keep the index in
-// range, and the toy keeps it in range as well should a tap slip through.
+// splats and clears that layer.
+//
+// Splat objects are records once their paint is in the layer, so a long session stays
+// free of allocations: splats taken off the wall by a reset wait, inactive, in a spare
+// list under this object and are used again, and once kMaxSplatObjects splats are on
+// the wall the oldest record is reused for the next splat (its paint stays on the wall). ChangeCanvas("Right" / "Left")
+// clears the wall and shows the next or previous picture; the two buttons' interactable states keep the index in range,
+// and the toy keeps it in range as well should a tap slip through.
 //
 // The first one created claims `instance`; a later copy removes its own object.
 //
@@ -34,6 +39,7 @@ class SplatHandler final : public engine::Component {
 
  public:
   static engine::Ref<SplatHandler> instance;
+  static constexpr int kMaxSplatObjects = 256;
 
   engine::Ref<engine::GameObject> Sphere;
   std::vector<engine::Ref<engine::GameObject>> splash;
@@ -63,7 +69,11 @@ class SplatHandler final : public engine::Component {
  private:
   WallPaint* Paint() const;
   void ShowCanvas();
+  // A splat object for the next splat: a spare one, the oldest on a full wall, or a copy.
+  engine::GameObject* NextSplatObject(engine::GameObject* original, const engine::Vec3& pos);
   engine::Ref<WallPaint> paint_;
+  engine::Ref<engine::GameObject> spareHolder_;  // inactive parent of the spare splats
+  std::vector<engine::Ref<engine::GameObject>> spare_;
 };
 
 }  // namespace PaintBall

@@ -278,6 +278,29 @@ TEST_F(PaintBallScene, SplatsTakeTheBallsColourAndGrowingOrdersThatContinueAfter
   EXPECT_EQ(Splat(1)->sortingOrder, 4);
 }
 
+// Splat objects are records once baked: a reset keeps them for the next splats and a
+// full wall reuses its oldest, so a long session makes no new objects.
+TEST_F(PaintBallScene, SplatObjectsAreReusedAfterAResetAndOnAFullWall) {
+  for (int i = 0; i < 5; ++i) splats->MakeSplash(Vec3(0.5f * float(i), 3, 0.3f));
+  splats->ResetPaintOnWall();
+  Frames(1);
+  const size_t objects = app->world().objectCount();
+  for (int i = 0; i < 5; ++i) splats->MakeSplash(Vec3(0.5f * float(i), 3, 0.3f));
+  EXPECT_EQ(app->world().objectCount(), objects) << "the five spare splats came back";
+  EXPECT_EQ(splats->splatCount(), 5);
+  EXPECT_EQ(Splat(5)->sortingOrder, 10) << "orders go on counting";
+
+  const int cap = SplatHandler::kMaxSplatObjects;
+  while (splats->splatCount() < cap) splats->MakeSplash(Vec3(0, 3, 0.3f));
+  const size_t full = app->world().objectCount();
+  ball->SetBallColor(Color(0, 1, 0, 1));
+  for (int i = 0; i < 20; ++i) splats->MakeSplash(Vec3(-2, 6, 0.3f));
+  EXPECT_EQ(app->world().objectCount(), full);
+  EXPECT_EQ(splats->splatCount(), cap);
+  EXPECT_EQ(Splat(cap)->sortingOrder, splats->splashOrder) << "the newest is the last child";
+  EXPECT_TRUE(Same(Splat(cap)->color, Color(0, 1, 0, 1)));
+}
+
 TEST_F(PaintBallScene, TheWallPaintHoldsEachSplatInItsColourUntilReset) {
   PaintBall::WallPaint* paint = splats->wallToBePainted->GetComponentInChildren<PaintBall::WallPaint>();
   ASSERT_NE(paint, nullptr);
