@@ -37,7 +37,8 @@ void Drawable::Awake() {
   auto* sr = gameObject()->GetComponent<engine::SpriteRenderer>();
   const engine::Sprite* s = sr ? sr->sprite() : nullptr;
   if (!s || !s->texture) {
-    engine::LogError("Drawable '", gameObject()->Path(), "': no sprite with a texture to paint on; the canvas stays blank");
+    engine::LogError("Drawable '", gameObject()->Path(),
+                     "': no sprite with a texture to paint on; the canvas stays blank");
     return;
   }
   if (!gameObject()->GetComponent<engine::Collider2D>())
