@@ -10,6 +10,7 @@
 #include "engine/assets/Registry.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/device/Device.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace engine {
@@ -29,6 +30,7 @@ std::string UsageText() {
          "  --seed N            seed for randomness (default: from the clock)\n"
          "  --log FILE          also write the log to FILE\n"
          "  --ads ok|fail|never how simulated ad loads end (default ok)\n"
+         "  --gallery DIR       the pictures the gallery offers, one per pick in name order\n"
          "  --headless          no window: offscreen drawing, no sound device\n"
          "  --script FILE       run an automation script and exit when it ends\n"
          "  --print-settings    print every stored setting as key=value and exit\n"
@@ -93,6 +95,10 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::s
       if (v != "ok" && v != "fail" && v != "never")
         return error = "--ads expects ok, fail or never, got '" + std::string(v) + "'", false;
       out.config.adsMode = std::string(v);
+    } else if (a == "--gallery") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--gallery needs a folder", false;
+      out.config.galleryDir = std::string(v);
     } else if (a == "--script") {
       if (!value(v)) return false;
       out.scriptPath = std::string(v);
@@ -302,6 +308,9 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
         }
       return fail("screenshot " + c.text + ": nothing here can draw a screenshot");
     }
+    case Op::Gallery:
+      Device::Gallery().QueueAnswer(c.text);
+      return true;
     case Op::Dump: {
       std::error_code ec;
       auto parent = std::filesystem::path(c.text).parent_path();

@@ -53,6 +53,7 @@ constexpr Shape kShapes[] = {
     {"back", ScriptCommand::Op::Back, "back (no arguments)"},
     {"screenshot", ScriptCommand::Op::Screenshot, "screenshot FILE.png"},
     {"dump", ScriptCommand::Op::Dump, "dump FILE.json"},
+    {"gallery", ScriptCommand::Op::Gallery, "gallery FILE or gallery cancel"},
 };
 
 bool Points(const std::vector<std::string_view>& w, size_t first, size_t n, float* out) {
@@ -124,6 +125,10 @@ bool Fill(ScriptCommand& c, const std::vector<std::string_view>& w) {
       if (w.size() != 2 || !EndsWith(w[1], ".json")) return false;
       c.text = std::string(w[1]);
       return true;
+    case Op::Gallery:
+      if (w.size() != 2) return false;
+      c.text = w[1] == "cancel" ? std::string() : std::string(w[1]);
+      return true;
     case Op::TapPath:
       return false;
   }
@@ -151,7 +156,8 @@ bool ParseScript(std::string_view text, const std::string& fileLabel, Script& ou
     std::ostringstream msg;
     if (!shape) {
       msg << fileLabel << ":" << lineNo
-          << ": expected a command (wait, frames, tap, down, move, up, drag, touch, tilt, back, screenshot, dump), got "
+          << ": expected a command (wait, frames, tap, down, move, up, drag, touch, tilt, back, screenshot, dump, "
+             "gallery), got "
              "'"
           << std::string(w[0].substr(0, 40)) << "'";
       error = msg.str();
