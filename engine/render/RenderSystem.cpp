@@ -368,7 +368,10 @@ uint64_t RenderSystem::Impl::Hash() const {
     h.Value(p.clearFlags);
     h.Value(p.itemCount);
   }
+  bool animated = false;  // a shader that moves with the clock needs every frame
   for (const DrawItem& d : frame.items) {
+    animated = animated || d.material->GetFloat("_BendAmplitude") != 0.0f ||
+               (d.material->shader() == ShaderKind::Water && d.material->GetFloat("_CausticStrength") > 0.0f);
     h.Value(d.material->uid());
     h.Value(d.material->version());
     for (const auto& prop : d.material->properties())
@@ -383,6 +386,7 @@ uint64_t RenderSystem::Impl::Hash() const {
     h.Value(d.instanceCount);
     h.Value(d.indexCount);
   }
+  if (animated) h.Value(frame.time);
   h.Bytes(frame.instances.data(), frame.instances.size() * sizeof(Mat4));
   h.Bytes(frame.stream.data(), frame.stream.size() * sizeof(StreamVertex));
   h.Value(frame.lightDirection);
