@@ -313,9 +313,20 @@ void RenderSystem::Impl::BuildPass(World& world, Camera& cam) {
     else if (type == MeshRenderer::kTypeName) {
       MeshPtr mesh = static_cast<MeshRenderer*>(r)->mesh();
       if (!mesh || mesh->indices().empty()) continue;
+      const Material* mat = r->drawMaterial().get();
       uint32_t firstInstance = uint32_t(frame.instances.size());
       frame.instances.push_back(r->transform().localToWorld());
-      frame.items.push_back(DrawItem{r->drawMaterial().get(), mesh.get(), nullptr, firstInstance, 1, 0, 0});
+      // Neighbours in the sorted order with the same mesh and material (a shoal of fish of
+      // one colour) are one instanced draw, drawn in the same order.
+      if (frame.items.size() > frame.passes.back().firstItem) {
+        DrawItem& last = frame.items.back();
+        if (last.mesh == mesh.get() && last.material == mat &&
+            last.firstInstance + last.instanceCount == firstInstance) {
+          ++last.instanceCount;
+          continue;
+        }
+      }
+      frame.items.push_back(DrawItem{mat, mesh.get(), nullptr, firstInstance, 1, 0, 0});
     }
   }
   frame.passes.back().itemCount = uint32_t(frame.items.size()) - frame.passes.back().firstItem;

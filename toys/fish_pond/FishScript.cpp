@@ -17,7 +17,7 @@ ENGINE_REGISTER_COMPONENT(FishScript);
 namespace {
 
 constexpr float kRadToDeg = 57.29578f;
-constexpr float kMinStep = 5.0f;   // successive targets lie farther apart than this
+constexpr float kMinStep = 5.0f;  // successive targets lie farther apart than this
 constexpr int kMaxDraws = 10000;  // then the rectangle's farthest corner (always far enough)
 
 engine::Vec2 Flat(const engine::Vec3& p) { return engine::Vec2(p.x, p.y); }
@@ -50,7 +50,8 @@ void FishScript::SetNewTarget() {
   const FishPond::GameManager* pond = FishPond::GameManager::Instance();
   if (!pond) {
     if (!warnedNoPond_)
-      engine::LogError("FishScript '", gameObject()->Path(), "': no FishPond::GameManager in the scene; the fish waits");
+      engine::LogError("FishScript '", gameObject()->Path(),
+                       "': no FishPond::GameManager in the scene; the fish waits");
     warnedNoPond_ = true;
     return;
   }
@@ -63,10 +64,12 @@ void FishScript::SetNewTarget() {
     found = glm::distance(candidate, _targetPosition) > kMinStep;
   }
   if (!found) {  // only when the old target lies (nearly) where nothing is far enough
-    candidate.x = std::fabs(_targetPosition.x - pond->MinX()) > std::fabs(_targetPosition.x - pond->MaxX()) ? pond->MinX()
-                                                                                                       : pond->MaxX();
-    candidate.y = std::fabs(_targetPosition.y - pond->MinY()) > std::fabs(_targetPosition.y - pond->MaxY()) ? pond->MinY()
-                                                                                                       : pond->MaxY();
+    candidate.x = std::fabs(_targetPosition.x - pond->MinX()) > std::fabs(_targetPosition.x - pond->MaxX())
+                      ? pond->MinX()
+                      : pond->MaxX();
+    candidate.y = std::fabs(_targetPosition.y - pond->MinY()) > std::fabs(_targetPosition.y - pond->MaxY())
+                      ? pond->MinY()
+                      : pond->MaxY();
   }
   approved = true;
   _previousTarget = _targetPosition;

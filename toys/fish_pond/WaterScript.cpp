@@ -81,7 +81,8 @@ void WaterScript::Start() {
       engine::LogError("WaterScript '", gameObject()->Path(), "': rippleTrigger '", trigger->Path(),
                        "' has no SphereCollider; ripples startle no fish");
   } else {
-    engine::LogError("WaterScript '", gameObject()->Path(), "': field 'rippleTrigger' is missing; ripples startle no fish");
+    engine::LogError("WaterScript '", gameObject()->Path(),
+                     "': field 'rippleTrigger' is missing; ripples startle no fish");
   }
   // Room for a few ripples at once: the steps then run without allocating.
   growDue_.reserve(8);

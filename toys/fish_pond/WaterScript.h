@@ -103,8 +103,8 @@ class WaterScript : public engine::Component {
   bool started_ = false;
   bool warnedNoWave_ = false;
 
-  double waveDue_ = -1.0;               // next wave step (game time), < 0 when idle
-  std::vector<double> growDue_;         // next growth step of each running series
-  std::vector<double> destroyDue_;      // pending ends of the trigger, in order
-  bool slowed_ = false;                 // this water set the slow motion
+  double waveDue_ = -1.0;           // next wave step (game time), < 0 when idle
+  std::vector<double> growDue_;     // next growth step of each running series
+  std::vector<double> destroyDue_;  // pending ends of the trigger, in order
+  bool slowed_ = false;             // this water set the slow motion
 };

@@ -108,8 +108,11 @@ Rgba Bed(float x, float y, int w, int h) {
   const float pebble = Smooth(0.06f, 0.16f, edge);
   const float dome = std::clamp(1.0f - d1 * 1.6f, 0.0f, 1.0f);
   const float tone = (best % 5) / 4.0f;
-  const Rgba stones[5] = {{0.55f, 0.52f, 0.45f, 1}, {0.42f, 0.44f, 0.40f, 1}, {0.62f, 0.57f, 0.48f, 1},
-                          {0.35f, 0.36f, 0.33f, 1}, {0.50f, 0.47f, 0.42f, 1}};
+  const Rgba stones[5] = {{0.55f, 0.52f, 0.45f, 1},
+                          {0.42f, 0.44f, 0.40f, 1},
+                          {0.62f, 0.57f, 0.48f, 1},
+                          {0.35f, 0.36f, 0.33f, 1},
+                          {0.50f, 0.47f, 0.42f, 1}};
   Rgba p = stones[best % 5];
   const float shade = 0.72f + 0.38f * dome + 0.08f * (Noise(x, y, 3.0f, 21) - 0.5f) + 0.04f * tone;
   p = Rgba{p.r * shade, p.g * shade, p.b * shade, 1};
@@ -274,8 +277,10 @@ void Generate(const assetgen::Context& ctx) {
   WriteSprite(ctx, "pond_bed", 448, 640, 32, Bed);
   const KoiLook kohaku{{0.96f, 0.95f, 0.92f, 1}, {0.90f, 0.22f, 0.10f, 1}, -0.35f, {0, 0, 0, 0}, 0.0f, 0.15f, 101};
   const KoiLook ogon{{0.98f, 0.70f, 0.22f, 1}, {1.0f, 0.85f, 0.45f, 1}, 0.5f, {0, 0, 0, 0}, 0.0f, 0.8f, 202};
-  const KoiLook ink{{0.95f, 0.93f, 0.90f, 1}, {0.92f, 0.38f, 0.12f, 1}, -0.1f, {0.08f, 0.08f, 0.10f, 1}, 0.9f, 0.1f, 303};
-  WriteSprite(ctx, "koi_kohaku", 128, 256, 256, [&](float x, float y, int w, int h) { return Koi(x, y, w, h, kohaku); });
+  const KoiLook ink{
+      {0.95f, 0.93f, 0.90f, 1}, {0.92f, 0.38f, 0.12f, 1}, -0.1f, {0.08f, 0.08f, 0.10f, 1}, 0.9f, 0.1f, 303};
+  WriteSprite(ctx, "koi_kohaku", 128, 256, 256,
+              [&](float x, float y, int w, int h) { return Koi(x, y, w, h, kohaku); });
   WriteSprite(ctx, "koi_ogon", 128, 256, 256, [&](float x, float y, int w, int h) { return Koi(x, y, w, h, ogon); });
   WriteSprite(ctx, "koi_ink", 128, 256, 256, [&](float x, float y, int w, int h) { return Koi(x, y, w, h, ink); });
   WriteSprite(ctx, "lily_pad", 256, 256, 128, [](float x, float y, int w, int h) { return LilyPad(x, y, w, h, 0.0f); });

@@ -173,7 +173,7 @@ TEST_F(FishPondScene, TouchedPointsMapToTheSurfacesTextureSpace) {
     Vec2 uv;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0.5f, 0.5f}},     {{7, -10, 0}, {1.0f, 0.0f}},  {{-7, 10, 0}, {0.0f, 1.0f}},
+      {{0, 0, 0}, {0.5f, 0.5f}},      {{7, -10, 0}, {1.0f, 0.0f}},    {{-7, 10, 0}, {0.0f, 1.0f}},
       {{3.5f, 5, 0}, {0.75f, 0.75f}}, {{-1.4f, -2, 0}, {0.4f, 0.4f}},
   };
   for (const Case& c : cases) {
@@ -267,7 +267,8 @@ TEST(FishPondOverlay, TouchesOnTheOverlayStartNoRipple) {
 }
 
 TEST_F(FishPondScene, AMaterialWithoutWavePositionIsLoggedAndTheRippleStillEnds) {
-  water->gameObject()->GetComponent<engine::MeshRenderer>()->SetMaterial(engine::Material::Create(engine::ShaderKind::Unlit));
+  water->gameObject()->GetComponent<engine::MeshRenderer>()->SetMaterial(
+      engine::Material::Create(engine::ShaderKind::Unlit));
   engine::LogClearRecent();
   Tap(ScreenOf(Vec3(0.0f, 0.0f, -0.25f)));
   EXPECT_NE(engine::LogRecent().find("has no _WavePosition"), std::string::npos) << engine::LogRecent();
@@ -311,8 +312,8 @@ TEST(FishPondOpen, OpensFromTheSelectionScreenAndAllOfTheFreeScreenIsWater) {
     const auto dir = toytest::FreshDir("fish-pond-open");
     for (int visit = 0; visit < 2; ++visit) {
       SCOPED_TRACE(visit == 0 ? "first run" : "returning user");
-      auto app = toytest::MakeApp({.seed = 3, .dataDir = dir.string(), .width = s.w, .height = s.h,
-                                   .acceptTerms = false});
+      auto app =
+          toytest::MakeApp({.seed = 3, .dataDir = dir.string(), .width = s.w, .height = s.h, .acceptTerms = false});
       if (visit == 0) {
         ASSERT_TRUE(toytest::OpenFromSelection(*app, "FishPond_Scene_1"));
       } else {
