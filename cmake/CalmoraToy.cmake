@@ -164,12 +164,13 @@ function(calmora_stage_assets)
   string(APPEND json "\n  ]\n}\n")
   file(WRITE ${out}/scenes/build.json "${json}")
 
-  # The demo tour: the shell's start, each toy's stop in catalogue order, the end.
+  # The demo tour: the shell's start, each toy's stop in catalogue order (each after the
+  # popups an earlier stop may have left are closed), the end.
   file(MAKE_DIRECTORY ${out}/demo)
   set(parts ${src}/demo/tour_start.script)
   foreach(toy ${ordered})
     if(EXISTS ${PROJECT_SOURCE_DIR}/toys/${toy}/tour.script)
-      list(APPEND parts ${PROJECT_SOURCE_DIR}/toys/${toy}/tour.script)
+      list(APPEND parts ${src}/demo/tour_between.script ${PROJECT_SOURCE_DIR}/toys/${toy}/tour.script)
     endif()
   endforeach()
   list(APPEND parts ${src}/demo/tour_end.script)

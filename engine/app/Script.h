@@ -18,7 +18,23 @@
 namespace engine {
 
 struct ScriptCommand {
-  enum class Op { Wait, Frames, Tap, TapPath, TapIf, Down, Move, Up, Drag, Touch, Tilt, Back, Screenshot, Dump, Gallery };
+  enum class Op {
+    Wait,
+    Frames,
+    Tap,
+    TapPath,
+    TapIf,
+    Down,
+    Move,
+    Up,
+    Drag,
+    Touch,
+    Tilt,
+    Back,
+    Screenshot,
+    Dump,
+    Gallery
+  };
   Op op = Op::Wait;
   int line = 0;
   float seconds = 0.0f;   // wait, drag
