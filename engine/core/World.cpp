@@ -60,8 +60,9 @@ void World::Frame(float realDt) {
   time_.time += time_.deltaTime;
   ++time_.frameCount;
 
-  scenes_->ActivatePending();                               // 2
-  RunStarts();                                              // 3
+  scenes_->ActivatePending();  // 2
+  RunStarts();                 // 3
+  for (EngineSystem* s : systems_) s->TakeInput();
   RunFixedSteps();                                          // 4
   for (EngineSystem* s : systems_) s->PointerEvents();      // 5
   for (size_t i = 0, n = updateList_.size(); i < n; ++i) {  // 6
