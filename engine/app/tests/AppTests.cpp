@@ -139,6 +139,29 @@ class AppRun : public ::testing::Test {
   AppConfig config_;
 };
 
+struct FirstClass : Component {
+  ENGINE_COMPONENT(FirstClass)
+};
+struct SecondClass : Component {
+  ENGINE_COMPONENT(SecondClass)
+};
+
+TEST_F(AppRun, TwoClassesUnderOneTypeNameStopTheStart) {
+  // In a child process: the clash would stay in this program's registry.
+  EXPECT_EXIT(
+      {
+        RegisterComponentType(
+            "AppRunShared", +[]() -> std::unique_ptr<Component> { return std::make_unique<FirstClass>(); },
+            typeid(FirstClass));
+        RegisterComponentType(
+            "AppRunShared", +[]() -> std::unique_ptr<Component> { return std::make_unique<SecondClass>(); },
+            typeid(SecondClass));
+        App app(config_);
+        std::_Exit(app.Init() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(3), "'AppRunShared' is registered twice: by .*FirstClass and by .*SecondClass");
+}
+
 TEST_F(AppRun, ScriptDrivesFramesAndDumpsTheTree) {
   App app(config_);
   ASSERT_TRUE(app.Init());
