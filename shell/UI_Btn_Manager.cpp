@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "shell/GameContsants.h"
 #include "shell/UiAccess.h"
+#include "shell/ToyKit.h"
 
 ENGINE_REGISTER_COMPONENT(UI_Btn_Manager);
 
@@ -58,13 +59,9 @@ void UI_Btn_Manager::Visit(engine::FieldVisitor& v) {
 }
 
 void UI_Btn_Manager::Awake() {
-  if (!Instance) {
-    Instance = this;
-    world().DontDestroyOnLoad(gameObject());
-    engine::Device::SetSleepTimeout(world(), engine::Device::kSleepNever);
-  } else {
-    world().Destroy(gameObject());
-  }
+  if (!toykit::ClaimInstance(Instance, this)) return;
+  world().DontDestroyOnLoad(gameObject());
+  engine::Device::SetSleepTimeout(world(), engine::Device::kSleepNever);
 }
 
 void UI_Btn_Manager::ShowNotice(const std::string& text) {
@@ -103,9 +100,7 @@ void UI_Btn_Manager::ShowNotice(const std::string& text) {
       kNoticeSeconds);
 }
 
-void UI_Btn_Manager::OnDestroy() {
-  if (Instance.get() == this) Instance.Reset();
-}
+void UI_Btn_Manager::OnDestroy() { toykit::ReleaseInstance(Instance, this); }
 
 void UI_Btn_Manager::TurnOnOff(const std::string& btnName, bool isOff) {
   if (btnName == "reset") {
