@@ -34,6 +34,7 @@ void BoundaryManager::Visit(engine::FieldVisitor& v) {
   v.Field("leftBorder", leftBorder);
   v.Field("rightBorder", rightBorder);
   v.Field("bottomBorder", bottomBorder);
+  v.Field("keepClear", keepClear);
 }
 
 void BoundaryManager::Dump(engine::DumpSink& sink) const {
@@ -84,16 +85,18 @@ void BoundaryManager::Place() {
   wallX_ = right.x;
   wallZ_ = top.z;
   const engine::Screen& screen = world().screen();
-  const Vec3 edge = cam->ScreenToWorldPoint(
-      Vec3(float(screen.width), cam->transform().position().y, float(screen.height)));
+  const Vec3 edge =
+      cam->ScreenToWorldPoint(Vec3(float(screen.width), cam->transform().position().y, float(screen.height)));
   bounds = Compute(edge.x, s, objectWidth, wallX_, wallZ_);
+  const float clear = std::clamp(keepClear, 0.0f, 0.4f) * 2.0f * s;
+  bounds.maxZ -= clear;
+  bounds.minZ = -bounds.maxZ;
 
   // The wall's inner face stands at its centre line less its half-extent.
   const float least = objectWidth * kMinBoardBalls;  // half of kMinBoardBalls ball widths
   if (bounds.maxX - wallX_ < least || bounds.maxZ - wallZ_ < least) {
-    engine::LogWarning("BoundaryManager '", gameObject()->Path(), "': a screen of ", screen.width, "x",
-                       screen.height, " leaves too little board; the walls are moved out to ",
-                       kMinBoardBalls, " balls across");
+    engine::LogWarning("BoundaryManager '", gameObject()->Path(), "': a screen of ", screen.width, "x", screen.height,
+                       " leaves too little board; the walls are moved out to ", kMinBoardBalls, " balls across");
     bounds.maxX = std::max(bounds.maxX, least + wallX_);
     bounds.maxZ = std::max(bounds.maxZ, least + wallZ_);
     bounds.minX = -bounds.maxX;

@@ -8,13 +8,18 @@
 // The top and bottom walls sit under a parent without offset, rotation or scale. Nothing
 // is recomputed when the screen turns.
 //
+// `keepClear` (a fraction of the screen height, 0 by default) moves the top and bottom
+// walls in by that much of the picture, the same at both ends (so minZ = -maxZ still):
+// the scene keeps the balls out from under the overlay's buttons and the banner, where
+// a finger could not reach them.
+//
 // Bad input: no orthographic main camera, or a missing wall or template, is logged and
 // leaves the walls where the scene put them. A screen so narrow (or flat) that the board
 // between the walls would be less than kMinBoardBalls balls across is logged and widened
 // to that, so a ball is never squeezed through a wall.
 //
 // Scene fields: SpherePrefab ("template:NAME"), topBorder, leftBorder, rightBorder,
-// bottomBorder.
+// bottomBorder, keepClear.
 #pragma once
 #include "engine/core/Object.h"
 #include "toys/rolling_balls/Boundary.h"
@@ -32,6 +37,7 @@ class BoundaryManager final : public engine::Component {
   engine::Ref<engine::GameObject> SpherePrefab;
   engine::Ref<engine::GameObject> topBorder, leftBorder, rightBorder, bottomBorder;
   float objectWidth = 0.0f;
+  float keepClear = 0.0f;
 
   void Visit(engine::FieldVisitor& v) override;
   void Dump(engine::DumpSink& sink) const override;

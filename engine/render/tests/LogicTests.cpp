@@ -136,6 +136,8 @@ TEST_F(RenderLogic, PrimitivesAreClosedAndSized) {
     for (uint32_t i : m->indices()) ASSERT_LT(i, m->vertexCount()) << c.name;
   }
   EXPECT_EQ(Mesh::Builtin("plane_3x2")->vertexCount(), 12u);
+  EXPECT_EQ(Mesh::Builtin("sphere_48x32")->vertexCount(), 49u * 33u);
+  EXPECT_EQ(Mesh::Builtin("sphere_2x1"), nullptr);
   EXPECT_EQ(Mesh::Builtin("teapot"), nullptr);
 }
 

@@ -44,8 +44,8 @@ std::string Die(const char* name, Vec3 at, Vec3 euler) {
     faces += std::string(R"({"name": ")") + f.name + R"(", "position": )" + v(f.pos) +
              R"(, "components": [{"type": "BoxCollider", "isTrigger": true, "size": )" + v(f.size) + "}]}";
   }
-  return std::string(R"({"name": ")") + name + R"(", "tag": "Respawn", "position": )" + v(at) +
-         R"(, "rotation": )" + v(euler) + R"(, "components": [
+  return std::string(R"({"name": ")") + name + R"(", "tag": "Respawn", "position": )" + v(at) + R"(, "rotation": )" +
+         v(euler) + R"(, "components": [
       {"type": "MeshFilter", "mesh": "mesh:cube"}, {"type": "MeshRenderer"}, {"type": "RoundedDie"},
       {"type": "BoxCollider", "size": [1, 1, 1], "bounciness": 0.2},
       {"type": "Rigidbody", "mass": 4, "angularDrag": 0.3}, {"type": "AudioSource", "playOnAwake": false},
@@ -139,7 +139,7 @@ TEST(DiceFaces, TheFaceOnTheTableNamesTheOneOnTop) {
     int value;
   };
   const Case cases[] = {{"side1", 4}, {"side2", 5}, {"side3", 6}, {"side4", 1}, {"side5", 2},
-                        {"side6", 3}, {"Side1", 0}, {"side7", 0}, {"", 0},     {"Dice1", 0}};
+                        {"side6", 3}, {"Side1", 0}, {"side7", 0}, {"", 0},      {"Dice1", 0}};
   for (const Case& c : cases) EXPECT_EQ(DiceCheckZoneScript::FaceValue(c.name), c.value) << c.name;
   EXPECT_EQ(DiceCheckZoneScript::FaceValue("side4") + DiceCheckZoneScript::FaceValue("side6"), 4);
 }

@@ -49,7 +49,8 @@ std::string Kitchen(const char* under) {
     ground = R"({"name": "Pan", "tag": "Player", "position": [0, -0.6, 0.2], "components": [
       {"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshCollider"}, {"type": "PanShape"}]},)";
   else if (std::string(under) == "floor")
-    ground = R"({"name": "Floor", "position": [0, -1, 0], "scale": [40, 1, 40], "components": [{"type": "BoxCollider"}]},)";
+    ground =
+        R"({"name": "Floor", "position": [0, -1, 0], "scale": [40, 1, 40], "components": [{"type": "BoxCollider"}]},)";
   return std::string(R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 6, -17.5], "rotation": [20, 0, 0],
    "components": [{"type": "Camera", "fieldOfView": 35}, {"type": "AudioListener"}]},)") +
@@ -154,8 +155,7 @@ TEST_F(Kitchen_, ATapDropsOneKernelAndAOneSecondHoldAboutTenEveryFifthADud) {
   EXPECT_EQ(sp->drops() - 1, held) << "no drops once the finger is up";
   // The drops took kernels 1 .. held of the original ring: every fifth a dud.
   int duds = 0;
-  for (size_t i = sp->poolSize() - size_t(held) - 1; i < sp->poolSize(); ++i)
-    duds += Kernel(i)->isPoppable ? 0 : 1;
+  for (size_t i = sp->poolSize() - size_t(held) - 1; i < sp->poolSize(); ++i) duds += Kernel(i)->isPoppable ? 0 : 1;
   EXPECT_EQ(duds, 2 + 1) << "kernels 0, 5 and 10 of the ring";
 }
 

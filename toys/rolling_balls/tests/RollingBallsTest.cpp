@@ -61,10 +61,13 @@ constexpr const char* kYard = R"({"objects": [
 
 class Yard : public ::testing::Test {
  protected:
-  void Open(int width = 1080, int height = 1920) {
+  void Open(int width = 1080, int height = 1920, float keepClear = 0.0f) {
     app = toytest::MakeApp({.seed = 3, .width = width, .height = height});
     engine::CreateClip("test_knock", 8000, 1, std::vector<float>(8000 * 5, 0.1f));
-    ASSERT_TRUE(world().scenes().LoadSceneFromText("RollingBalls_Yard", kYard));
+    std::string yard = kYard;
+    const std::string key = R"("SpherePrefab": "@Ball",)";
+    yard.replace(yard.find(key), key.size(), key + R"( "keepClear": )" + std::to_string(keepClear) + ",");
+    ASSERT_TRUE(world().scenes().LoadSceneFromText("RollingBalls_Yard", yard));
     app->Frames(2);
     ball = world().Find("Ball");
     ASSERT_NE(ball, nullptr);
@@ -94,7 +97,7 @@ TEST(AccelerometerTurn, FlatReadingsTurnToBoardAxesAndRawOnesStay) {
     Vec3 want;
   };
   const Case cases[] = {
-      {{0, 0, -1}, true, {0, 1, 0}},          // flat and still: straight up, no sideways push
+      {{0, 0, -1}, true, {0, 1, 0}},                // flat and still: straight up, no sideways push
       {{0.3f, 0, -0.95f}, true, {0.3f, 0.95f, 0}},  // right edge lowered: towards +x
       {{0, 0.3f, -0.95f}, true, {0, 0.95f, 0.3f}},  // top edge lowered: towards +z (screen up)
       {{0.3f, 0.2f, -0.9f}, false, {0.3f, 0.2f, -0.9f}},
@@ -162,9 +165,7 @@ TEST_F(Yard, WallsFitEveryScreenShapeJustOutsideItsEdges) {
       EXPECT_NEAR(b.maxX - 0.5f, 4 * 0.4f, 1e-3f) << "too narrow: widened to four balls";
     }
     if (c.w == 1080 && c.h == 1920) narrowX = b.maxX;
-    if (c.w == 1920 && c.h == 1080) {
-      EXPECT_GT(b.maxX, narrowX) << "a wide screen puts the side walls farther out";
-    }
+    if (c.w == 1920 && c.h == 1080) { EXPECT_GT(b.maxX, narrowX) << "a wide screen puts the side walls farther out"; }
     // A hard tilt into a corner keeps the ball inside.
     Tilt({0.9f, 0.4f, -0.2f});
     app->Frames(120);
@@ -172,6 +173,18 @@ TEST_F(Yard, WallsFitEveryScreenShapeJustOutsideItsEdges) {
     EXPECT_LT(Pos().z, b.maxZ - 0.5f);
     EXPECT_GT(Pos().y, 0.0f);
   }
+}
+
+TEST_F(Yard, KeepingTheOverlayAndBannerClearMovesTopAndBottomInAlike) {
+  Open(1080, 1920, 0.125f);
+  const CommonScripts::Boundary& b = walls->bounds;
+  EXPECT_NEAR(b.maxZ, 5.0f + 0.2f + 0.25f - 0.125f * 10.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(b.minZ, -b.maxZ);
+  EXPECT_NEAR(b.maxX, 2.8125f + 0.45f, 1e-3f) << "the sides stay at the screen's edges";
+  Tilt({0, 0.6f, -0.8f});
+  app->Frames(150);
+  const float top = engine::Camera::main(world())->WorldToScreenPoint(Pos() + Vec3(0, 0, 0.4f)).y;
+  EXPECT_LT(top, 1920.0f * (1.0f - 0.125f) + 2.0f) << "the ball stops below the kept-clear band";
 }
 
 TEST(DragBallFlick, TheFlickNeedsMoreThanOneSquaredUnitPerSecond) {
