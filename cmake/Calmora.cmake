@@ -29,6 +29,11 @@ function(calmora_link_modules target)
   endforeach()
 endfunction()
 
+# Tests keep their temporary files in the build tree, so two build trees on one machine
+# (two presets, two checkouts) never share a scratch folder.
+set(CALMORA_TEST_TMP ${PROJECT_BINARY_DIR}/test-tmp)
+file(MAKE_DIRECTORY ${CALMORA_TEST_TMP})
+
 # A GoogleTest program registered with ctest. Tests run from the build tree, where
 # the assets are generated.
 # GL marks a program that draws through Mesa: its leak check is off (see
@@ -44,7 +49,7 @@ function(calmora_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_BINARY_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
     TIMEOUT 300)
 endfunction()
 
@@ -80,6 +85,7 @@ function(calmora_fuzz name)
   add_test(NAME ${name}
     COMMAND ${name} -runs=${F_RUNS} -max_total_time=60 -rss_limit_mb=2048 ${work} ${F_CORPUS})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_SOURCE_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+    ENVIRONMENT "CALMORA_ASSETS=${PROJECT_BINARY_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
     TIMEOUT 300)
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/CalmoraToy.cmake)

@@ -17,6 +17,6 @@ rm -rf "$out"
 mkdir -p "$out"
 data="$(mktemp -d)"
 (cd "$out" && "$app" --headless --data-dir "$data" --seed 1 --log "$out/demo.log" \
-   --script "$root/assets/demo/tour.script" "$@")
+   --script "$root/build/default/assets/demo/tour.script" "$@")
 rm -rf "$data"
 echo "Demo screenshots: $out"

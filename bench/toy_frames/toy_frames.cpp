@@ -5,8 +5,9 @@
 //   toy=NAME mode=null|offscreen median_us=N p99_us=N draw_calls=N allocs_per_frame=N
 //
 // draw_calls is the most any measured frame needed; allocs_per_frame counts heap
-// allocations over the measured frames. A toy joins by adding one row to kToys with the
-// finger that plays it. `--shots DIR` also saves each toy's last offscreen frame.
+// allocations over the measured frames. A toy joins with CALMORA_TOY_FRAMES in its
+// toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves each toy's last offscreen
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "bench/common/AllocCounter.h"
+#include "bench/toy_frames/ToyFrames.h"
 #include "engine/app/App.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
@@ -27,63 +29,29 @@
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
 
-namespace {
+namespace toyframes {
 
-using engine::Vec2;
+std::vector<ToyCase>& Cases() {
+  static std::vector<ToyCase> cases;
+  return cases;
+}
 
-// A scripted finger: called before every frame with the frame's number (0 = the first
-// played frame); it feeds the app's scripted input.
-using Finger = void (*)(engine::App& app, int frame);
+Registration::Registration(ToyCase toyCase) { Cases().push_back(toyCase); }
 
-Vec2 ScreenPointOf(engine::App& app, const char* path) {
+engine::Vec2 ScreenPointOf(engine::App& app, const char* path) {
   engine::World& w = app.world();
   engine::GameObject* obj = w.Find(path);
   engine::Camera* cam = engine::Camera::main(w);
-  if (!obj || !cam) return Vec2(w.screen().width * 0.5f, w.screen().height * 0.5f);
+  if (!obj || !cam) return engine::Vec2(w.screen().width * 0.5f, w.screen().height * 0.5f);
   engine::Vec3 p = cam->WorldToScreenPoint(obj->transform().position());
-  return Vec2(p.x, p.y);
+  return engine::Vec2(p.x, p.y);
 }
 
-// Bubble wrap: one long held stroke zig-zagging over the sheet, a row every half second.
-void SweepSheet(engine::App& app, int frame) {
-  const float w = float(app.world().screen().width), h = float(app.world().screen().height);
-  const float t = float(frame % 30) / 30.0f;
-  const int row = (frame / 30) % 12;
-  const float x = (row & 1) ? w * (0.95f - 0.9f * t) : w * (0.05f + 0.9f * t);
-  const Vec2 p(x, h * (0.08f + 0.07f * float(row)));
-  if (frame == 0)
-    app.scripted().Press(p);
-  else
-    app.scripted().Move(p);
-}
+}  // namespace toyframes
 
-// Pen clicker: a tap on the push button every 12 frames (down, up three frames later).
-void TapButton(engine::App& app, int frame) {
-  const Vec2 p = ScreenPointOf(app, "Pens/Pen_0/Button");
-  if (frame % 12 == 0)
-    app.scripted().Press(p);
-  else if (frame % 12 == 3)
-    app.scripted().Release(p);
-}
+namespace {
 
-// Neon maze: the phone tilted round in a slow circle (a turn every 3 s), so the ball keeps
-// rolling, knocking on walls and looping its rolling sound.
-void CircleTilt(engine::App& app, int frame) {
-  const float a = float(frame) * (2.0f * engine::kPi / 180.0f);
-  app.scripted().Tilt(engine::Vec3(0.3f * std::cos(a), 0.3f * std::sin(a), -0.95f));
-}
-
-struct ToyCase {
-  const char* name;
-  const char* scene;
-  Finger finger;
-};
-
-const ToyCase kToys[] = {
-    {"bubble_wrap", "BubbleWrap_Scene_1", SweepSheet},
-    {"pen_clicker", "PenClicker_Scene_1", TapButton},
-    {"neon_maze", "NeonMaze_Scene_2", CircleTilt},
-};
+using toyframes::ToyCase;
 
 constexpr int kWarmupFrames = 240;  // loads, first draws, caches and pools settle
 constexpr int kMeasuredFrames = 1200;
@@ -176,7 +144,10 @@ int main(int argc, char** argv) {
   int n = int(args.size());
   benchmark::Initialize(&n, args.data());
   engine::LogSetMinimumLevel(engine::LogLevel::Warning);
-  for (const ToyCase& toy : kToys)
+  std::vector<ToyCase>& cases = toyframes::Cases();
+  std::sort(cases.begin(), cases.end(),
+            [](const ToyCase& a, const ToyCase& b) { return std::strcmp(a.name, b.name) < 0; });
+  for (const ToyCase& toy : cases)
     for (bool offscreen : {false, true})
       benchmark::RegisterBenchmark(
           (std::string("toy_frames/") + toy.name + (offscreen ? "/offscreen" : "/null")).c_str(), BM_ToyFrames, &toy,

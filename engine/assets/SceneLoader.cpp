@@ -1,7 +1,9 @@
 // Scene files: JSON objects with name, tag, active flag, transform, children and
 // components; scene-local templates; a repeat construct for regular content; template
-// instances with field overrides. A load error names the file, the object path and the
-// field, and the load goes on with the field's default.
+// instances with field overrides; a scene made from another one ("extends" a file beside
+// it, with "overrides" of fields by "Object/Path#Type" and more "objects"). A load error
+// names the file, the object path and the field, and the load goes on with the field's
+// default.
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +19,103 @@ namespace engine {
 
 using nlohmann::json;
 
-std::shared_ptr<SceneData> ParseSceneText(std::string_view text, const std::string& label, std::string* error) {
+namespace {
+
+constexpr int kMaxExtendsDepth = 4;
+
+// The entry at "Root/Child/..." among the file's objects and templates, or null.
+json* FindEntryByPath(json& root, std::string_view path) {
+  json* list = nullptr;
+  json* found = nullptr;
+  size_t start = 0;
+  bool first = true;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    found = nullptr;
+    auto search = [&](json* l) {
+      if (!l || !l->is_array()) return;
+      for (json& e : *l)
+        if (!found && e.is_object() && e.contains("name") && e["name"].is_string() &&
+            e["name"].get_ref<const std::string&>() == part)
+          found = &e;
+    };
+    if (first) {
+      if (root.contains("objects")) search(&root["objects"]);
+      if (root.contains("templates")) search(&root["templates"]);
+      first = false;
+    } else {
+      search(list);
+    }
+    if (!found) return nullptr;
+    if (slash == std::string_view::npos) return found;
+    list = found->contains("children") ? &(*found)["children"] : nullptr;
+    start = slash + 1;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<SceneData> Parse(std::string_view text, const std::string& label, std::string* error,
+                                 const std::string& baseDir, int depth);
+
+// {"extends": "Base", "overrides": {"Path#Type": {fields}, "Path": {entry fields}}, "objects": [more]}:
+// the scene Base (a file beside this one) with the fields set and the objects added.
+std::shared_ptr<SceneData> Extend(const std::shared_ptr<SceneData>& derived, std::string* error,
+                                  const std::string& baseDir, int depth) {
+  const std::string& label = derived->label;
+  json& d = derived->root;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "scene file " + label + ": " + why;
+    return nullptr;
+  };
+  if (!d["extends"].is_string()) return fail("\"extends\" is not a scene name");
+  const std::string base = d["extends"].get<std::string>();
+  if (base.empty() || base.find_first_of("/\\") != std::string::npos || base.find("..") != std::string::npos)
+    return fail("\"extends\": '" + base + "' is not a plain scene name");
+  if (baseDir.empty()) return fail("\"extends\" needs a scene folder to find '" + base + "' in");
+  if (depth >= kMaxExtendsDepth)
+    return fail("\"extends\" goes deeper than " + std::to_string(kMaxExtendsDepth) + " files (a loop?)");
+  std::ifstream in(baseDir + "/" + base + ".json", std::ios::binary);
+  if (!in) return fail("\"extends\": scene '" + base + "' cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string baseError;
+  auto data = Parse(ss.str(), baseDir + "/" + base + ".json", &baseError, baseDir, depth + 1);
+  if (!data) return fail("\"extends\": " + baseError);
+  data->label = label;
+  json& root = data->root;
+  if (auto ov = d.find("overrides"); ov != d.end()) {
+    if (!ov->is_object()) return fail("\"overrides\" is not an object");
+    for (auto it = ov->begin(); it != ov->end(); ++it) {
+      const std::string& key = it.key();
+      size_t hash = key.find('#');
+      json* entry = FindEntryByPath(root, std::string_view(key).substr(0, hash));
+      json* target = entry;
+      if (entry && hash != std::string::npos) {
+        target = nullptr;
+        if (auto comps = entry->find("components"); comps != entry->end() && comps->is_array())
+          for (json& c : *comps)
+            if (!target && c.is_object() && c.contains("type") && c["type"] == key.substr(hash + 1)) target = &c;
+      }
+      if (!target || !it.value().is_object()) {
+        LogError("scene file ", label, ": override '", key, "' of '", base,
+                 target ? "' is not an object of fields" : "' names nothing in it", "; skipped");
+        continue;
+      }
+      for (auto f = it.value().begin(); f != it.value().end(); ++f) (*target)[f.key()] = f.value();
+    }
+  }
+  if (auto objs = d.find("objects"); objs != d.end()) {
+    if (!objs->is_array()) return fail("\"objects\" is not a list");
+    if (!root.contains("objects")) root["objects"] = json::array();
+    for (json& o : *objs) root["objects"].push_back(std::move(o));
+  }
+  return data;
+}
+
+std::shared_ptr<SceneData> Parse(std::string_view text, const std::string& label, std::string* error,
+                                 const std::string& baseDir, int depth) {
   auto data = std::make_shared<SceneData>();
   data->label = label;
   data->root = json::parse(text.begin(), text.end(), nullptr, false);
@@ -33,7 +131,15 @@ std::shared_ptr<SceneData> ParseSceneText(std::string_view text, const std::stri
     if (error) *error = "scene file " + label + ": \"objects\" is not a list";
     return nullptr;
   }
+  if (data->root.contains("extends")) return Extend(data, error, baseDir, depth);
   return data;
+}
+
+}  // namespace
+
+std::shared_ptr<SceneData> ParseSceneText(std::string_view text, const std::string& label, std::string* error,
+                                          const std::string& baseDir) {
+  return Parse(text, label, error, baseDir, 0);
 }
 
 std::shared_ptr<SceneData> ReadSceneFile(const std::string& path, std::string* error) {
@@ -44,7 +150,8 @@ std::shared_ptr<SceneData> ReadSceneFile(const std::string& path, std::string* e
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  return ParseSceneText(ss.str(), path, error);
+  size_t slash = path.find_last_of('/');
+  return ParseSceneText(ss.str(), path, error, slash == std::string::npos ? "." : path.substr(0, slash));
 }
 
 namespace {

@@ -156,7 +156,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
 
 bool SceneManager::LoadSceneFromText(std::string_view name, std::string_view text, int buildIndex) {
   std::string error;
-  auto data = ParseSceneText(text, std::string(name), &error);
+  auto data = ParseSceneText(text, std::string(name), &error, sceneDir_.empty() ? AssetsDir() + "/scenes" : sceneDir_);
   if (!data) {
     LogError(error);
     return false;

@@ -119,7 +119,11 @@ class SceneManager {
 };
 
 // Scene-file parsing and building, shared with templates and the fuzz target.
-std::shared_ptr<SceneData> ParseSceneText(std::string_view text, const std::string& fileLabel, std::string* error);
+// A file {"extends": "Base", "overrides": {"Object/Path#Type": {fields...}}} is the scene
+// Base.json of `baseDir` (the file's own folder) with those fields set; without a folder
+// "extends" is an error.
+std::shared_ptr<SceneData> ParseSceneText(std::string_view text, const std::string& fileLabel, std::string* error,
+                                          const std::string& baseDir = {});
 std::shared_ptr<SceneData> ReadSceneFile(const std::string& path, std::string* error);
 void PrefetchSceneAssets(const SceneData& data);
 // Creates the file's objects in `sceneHandle` (templates as prototypes); returns the roots.

@@ -34,6 +34,10 @@ void Canvas::Awake() {
 void Canvas::OnEnable() {
   enableSerial_ = ++gEnableSerial;
   if (UiSystem* ui = UiSystem::Of(world())) ui->RegisterCanvas(this);
+  // Creation and start steps lay things out from their rectangles before the UI system's
+  // first frame: a root canvas has the screen's size from the moment it is enabled.
+  const Screen& screen = world().screen();
+  if (screen.width > 0 && screen.height > 0 && isRootCanvas()) FitToScreen(screen.width, screen.height);
 }
 
 void Canvas::OnDisable() {}

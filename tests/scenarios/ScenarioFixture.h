@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/app/App.h"
@@ -21,8 +23,8 @@ class AppScenario : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("calmora-scenario-") + info->test_suite_name() + "-" + info->name());
+    dir_ = std::filesystem::temp_directory_path() / (std::string("calmora-scenario-") + std::to_string(::getpid()) +
+                                                     "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ReadXml::lists().Clear();  // every launch reads the catalogue afresh

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,12 +16,14 @@ namespace {
 class TwoRuns : public AppScenario {
  protected:
   // Runs the program headless with a script; returns its exit status.
-  int RunApp(const std::string& name, const std::string& script) {
+  int RunApp(const std::string& name, const std::string& script, const std::string& options = "",
+             const std::string& data = "data") {
     std::ofstream(dir_ / (name + ".script")) << script;
     // The GL driver keeps allocations past exit, which a sanitizer build would report.
     std::string cmd = std::string("cd '") + dir_.string() +
-                      "' && ASAN_OPTIONS=detect_leaks=0 '" CALMORA_APP_BINARY "' --headless --seed 3 --data-dir '" +
-                      (dir_ / "data").string() + "' --script " + name + ".script > " + name + ".out 2>&1";
+                      "' && ASAN_OPTIONS=detect_leaks=0 '" CALMORA_APP_BINARY "' --headless --seed 3 " + options +
+                      " --data-dir '" + (dir_ / data).string() + "' --script " + name + ".script > " + name +
+                      ".out 2>&1";
     return std::system(cmd.c_str());
   }
   std::map<std::string, std::string> Settings() {
@@ -45,6 +48,7 @@ class TwoRuns : public AppScenario {
       if (o["path"] == path) return o["active"].get<bool>();
     return false;
   }
+  static constexpr const char* kListed = "SelectionCanvas/ListViewport/SelectionScreen/";
   std::string Output(const std::string& name) {
     std::ifstream in(dir_ / (name + ".out"));
     std::stringstream ss;
@@ -95,6 +99,56 @@ TEST_F(TwoRuns, TheSecondRunKeepsWhatTheFirstStored) {
   EXPECT_EQ(Output("second").find("Agreement Pop"), std::string::npos);
   auto after = Settings();
   for (const auto& [key, value] : expected) EXPECT_EQ(after[key], value) << key << " after the second run";
+}
+
+// A returning user meets the same selection screen as on the day the terms were accepted:
+// every entry's rectangle is the same in both runs, and a toy opens from it.
+TEST_F(TwoRuns, TheReturningUsersListIsLaidOutAsOnTheFirstRun) {
+  const char* shapes[] = {"540x1170", "540x960", "768x1024"};
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    const std::string options = std::string("--screen ") + shape;
+    const std::string data = std::string("data-") + shape;
+    ASSERT_EQ(RunApp("first",
+                     "wait 1\n"
+                     "tap @Overlay/AgreementPopUp/Card/agreeCheckBox\n"
+                     "tap @Overlay/AgreementPopUp/Card/continueBtn\n"
+                     "wait 6\n"
+                     "dump first.json\n",
+                     options, data),
+              0)
+        << Output("first");
+    ASSERT_EQ(RunApp("second",
+                     "wait 6\n"
+                     "dump second.json\n"
+                     "tap @SelectionCanvas/ListViewport/SelectionScreen/BubbleWrap_Scene_1\n"
+                     "wait 2\n"
+                     "dump opened.json\n",
+                     options, data),
+              0)
+        << Output("second");
+    const nlohmann::json first = Dumped("first.json"), second = Dumped("second.json");
+    ASSERT_TRUE(first.is_object() && second.is_object());
+    std::vector<std::pair<std::string, std::vector<float>>> listed;
+    for (const auto& o : first["objects"]) {
+      const std::string path = o["path"];
+      if (path.rfind(kListed, 0) == 0 && o.contains("rect"))
+        listed.emplace_back(path, o["rect"].get<std::vector<float>>());
+    }
+    ASSERT_GE(listed.size(), 17u) << "the first run built no list";
+    size_t i = 0;
+    for (const auto& o : second["objects"]) {
+      const std::string path = o["path"];
+      if (path.rfind(kListed, 0) != 0 || !o.contains("rect")) continue;
+      ASSERT_LT(i, listed.size()) << path << " is new in the second run";
+      EXPECT_EQ(path, listed[i].first);
+      const auto rect = o["rect"].get<std::vector<float>>();
+      for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(rect[k], listed[i].second[k], 0.5f) << path << " [" << k << "]";
+      ++i;
+    }
+    EXPECT_EQ(i, listed.size()) << "the second run's list is shorter";
+    EXPECT_EQ(Dumped("opened.json")["scene"], "BubbleWrap_Scene_1") << "no toy opens on the returning run";
+  }
 }
 
 }  // namespace

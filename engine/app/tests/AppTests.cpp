@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -89,7 +91,8 @@ class AppRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("calmora-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("calmora-app-" + std::to_string(::getpid()) + "-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "scenes");
     std::ofstream(dir_ / "scenes" / "build.json") << R"({"scenes": ["Main_SelectionScreen", "Other"]})";

@@ -107,6 +107,68 @@ TEST_F(SceneDir, DuplicateSubscriptionRunsTwiceAndRemoveTakesOneCopy) {
   EXPECT_FALSE(ev.Remove(&calls));
 }
 
+// A variant scene: the base file beside it with fields changed and objects added.
+TEST_F(SceneDir, ExtendsTakesTheBaseWithOverridesAndMoreObjects) {
+  Write("Base", R"({"objects": [
+    {"name": "Maze", "components": [{"type": "Recorder", "label": "maze", "value": 1}],
+     "children": [{"name": "Inner", "components": [{"type": "Recorder", "label": "inner", "value": 2}]}]},
+    {"name": "Light", "position": [1, 1, 1]}]})");
+  Write("Mid", R"({"extends": "Base", "overrides": {"Maze#Recorder": {"value": 7}}})");
+  Write("Variant", R"({"extends": "Mid",
+    "overrides": {"Maze/Inner#Recorder": {"value": 9}, "Light": {"position": [4, 5, 6]}},
+    "objects": [{"name": "Extra"}]})");
+  world_.scenes().SetBuildList({"Variant"});
+  ASSERT_TRUE(world_.scenes().LoadScene("Variant"));
+  world_.Frame(kFrame);
+  ASSERT_NE(world_.Find("Maze"), nullptr);
+  EXPECT_EQ(world_.Find("Maze")->GetComponent<Recorder>()->value, 7);
+  EXPECT_EQ(world_.Find("Maze")->GetComponent<Recorder>()->label, "maze");
+  EXPECT_EQ(world_.Find("Maze/Inner")->GetComponent<Recorder>()->value, 9);
+  EXPECT_EQ(world_.Find("Light")->transform().position(), Vec3(4, 5, 6));
+  EXPECT_NE(world_.Find("Extra"), nullptr);
+}
+
+TEST_F(SceneDir, BrokenExtendsIsLoggedAndRefused) {
+  Write("Base", R"({"objects": [{"name": "Maze", "components": [{"type": "Recorder", "value": 1}]}]})");
+  Write("Loop1", R"({"extends": "Loop2"})");
+  Write("Loop2", R"({"extends": "Loop1"})");
+  struct Case {
+    const char* text;
+    const char* logged;
+  };
+  const Case refused[] = {
+      {R"({"extends": "Missing"})", "scene 'Missing' cannot be read"},
+      {R"({"extends": "../Base"})", "is not a plain scene name"},
+      {R"({"extends": 5})", "\"extends\" is not a scene name"},
+      {R"({"extends": "Loop1"})", "goes deeper than"},
+      {R"({"extends": "Base", "overrides": []})", "\"overrides\" is not an object"},
+      {R"({"extends": "Base", "objects": {}})", "\"objects\" is not a list"},
+  };
+  for (const Case& c : refused) {
+    Write("Case", c.text);
+    std::string error;
+    EXPECT_EQ(ReadSceneFile((dir_ / "Case.json").string(), &error), nullptr) << c.text;
+    EXPECT_NE(error.find(c.logged), std::string::npos) << c.text << ": " << error;
+  }
+  // Without a folder to look in, "extends" is refused too.
+  std::string error;
+  EXPECT_EQ(ParseSceneText(R"({"extends": "Base"})", "text", &error), nullptr);
+  EXPECT_NE(error.find("needs a scene folder"), std::string::npos) << error;
+
+  // An override naming nothing is skipped with a line; the rest of the scene loads.
+  Write("Stray", R"({"extends": "Base", "overrides": {"Nobody#Recorder": {"value": 3}, "Maze#Recorder": {"value": 4},
+    "Maze#Missing": {"value": 5}, "Maze": 6}})");
+  world_.scenes().SetBuildList({"Stray"});
+  LogClearRecent();
+  ASSERT_TRUE(world_.scenes().LoadScene("Stray"));
+  world_.Frame(kFrame);
+  EXPECT_EQ(world_.Find("Maze")->GetComponent<Recorder>()->value, 4);
+  const std::string log = LogRecent();
+  for (const char* key : {"'Nobody#Recorder' of 'Base' names nothing", "'Maze#Missing' of 'Base' names nothing",
+                          "'Maze' of 'Base' is not an object of fields"})
+    EXPECT_NE(log.find(key), std::string::npos) << key << "\n" << log;
+}
+
 TEST(SceneEvent, NotificationCallsASnapshot) {
   SceneLoadedEvent ev;
   int first = 0, added = 0;

@@ -84,6 +84,26 @@ TEST_F(LayoutTest, StretchedRectangleFollowsTheScreenAndKeepsItsInsets) {
   EXPECT_NEAR(panel->rect().height, 2400 - 80, 0.01f);
 }
 
+// Components read their rectangles in their creation and start steps, before the UI
+// system's first frame: a root canvas is fitted to the screen as soon as it is enabled.
+TEST_F(LayoutTest, ARootCanvasIsFittedBeforeItsFirstFrame) {
+  struct Case {
+    int w, h;
+  };
+  for (Case c : {Case{540, 960}, Case{1080, 2340}, Case{1536, 2048}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    Stop();
+    Start(c.w, c.h);
+    Canvas* canvas = MakeCanvas();
+    RectTransform* list = MakeRect("List", canvas->gameObject(), Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(0));
+    const float scale = c.w / 1080.0f;
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), scale);
+    EXPECT_NEAR(list->rect().width, 1080.0f, 0.01f);
+    EXPECT_NEAR(list->rect().height, c.h / scale, 0.01f);
+    EXPECT_NEAR(list->ScreenRect().width, float(c.w), 0.01f);
+  }
+}
+
 TEST_F(LayoutTest, LayoutIsRecomputedOnlyWhenSomethingChanged) {
   Canvas* canvas = MakeCanvas();
   RectTransform* parent = MakeRect("Parent", canvas->gameObject(), Vec2(0), Vec2(1), Vec2(0.5f), Vec2(0), Vec2(-100));

@@ -16,32 +16,11 @@ namespace {
 
 using namespace synth;
 
-// sin of `cycles` whole turns over a loop of L frames, at frame i.
-double Wave(int i, int L, double cycles, double phase = 0.0) { return std::sin(2 * kPi * cycles * i / L + phase); }
-
 Buf Burst(Rng& rng, double seconds, double decay, double highPassHz) {
   Buf t = WhiteNoise(std::max(2, Frames(seconds)), rng);
   AttackDecay(t, 0.0002, decay);
   if (highPassHz > 0) HighPass(t, highPassHz);
   return t;
-}
-
-Buf MazeRoll() {
-  Rng rng(2001);
-  const int L = Frames(4.0), N = L + Frames(0.3);
-  Buf b = BrownNoise(N, rng);
-  Buf pink = PinkNoise(N, rng);
-  Mix(b, pink, 0, 0.3);
-  LowPass(b, 450);
-  HighPass(b, 50);
-  Buf texture = SlowRandom(N, 8.0, rng);
-  for (int i = 0; i < N; ++i)
-    b[static_cast<size_t>(i)] *=
-        static_cast<float>((1.0 + 0.35 * texture[static_cast<size_t>(i)]) * (1.0 + 0.25 * Wave(i, L, 20)));
-  Buf glass = WhiteNoise(N, rng);  // the glossy maze floor
-  BandPass(glass, 2500, 1.0);
-  Mix(b, glass, 0, 0.05);
-  return CrossfadeLoop(b, L);
 }
 
 Buf SlimeSquelch() {
@@ -377,7 +356,6 @@ void Write(const assetgen::Context& ctx, const std::string& name, Buf b, double 
 }  // namespace
 
 ASSETGEN_REGISTER("sounds/loops", [](const assetgen::Context& ctx) {
-  Write(ctx, "maze_roll_loop", MazeRoll(), -3.0);
   Write(ctx, "slime_squelch", SlimeSquelch(), -3.0);
   Write(ctx, "paper_shred", PaperShred(), -3.0);
   Write(ctx, "mower_loop", MowerLoop(), -3.0);

@@ -5,12 +5,6 @@
 //   name               length  loop  what it is
 //   button_click       0.07 s   -    UI button click
 //   music_loop        21.33 s  loop  calm background music (90 BPM, 8 bars)
-//   bubble_pop_1..4    0.18 s   -    bubble-wrap pops, four voicings
-//   pen_push           0.25 s   -    click pen pushed in (click + latch)
-//   pen_release        0.25 s   -    click pen released (click + spring)
-//   maze_roll_loop     4.00 s  loop  glowing ball rolling in the neon maze
-//   wall_knock         0.35 s   -    ball knocking a maze wall
-//   victory            2.00 s   -    rising chime arpeggio
 //   paint_throw        0.45 s   -    whoosh of a thrown paint ball
 //   paint_splat        0.50 s   -    paint ball bursting on the wall
 //   paint_splat_2, _3  0.50 s   -    two more splats
@@ -39,7 +33,8 @@
 //   ambient_key       12.00 s  loop  soft piano keys
 //
 // Groups (assetgen OUT GROUP...): "sounds/ui", "sounds/toys", "sounds/loops",
-// "sounds/ambient", "sounds/music". This file holds the one-shots.
+// "sounds/ambient", "sounds/music". This file holds the one-shots. A toy that has its own
+// folder keeps its sounds there (toys/<toy>/assetgen/, group "sounds/<toy>").
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -51,98 +46,11 @@ namespace {
 
 using namespace synth;
 
-// A short, sharp broadband tick (the contact of two hard things).
-Buf Tick(Rng& rng, double seconds, double highPassHz) {
-  Buf t = WhiteNoise(std::max(1, Frames(seconds)), rng);
-  AttackDecay(t, 0.0002, seconds);
-  HighPass(t, highPassHz);
-  return t;
-}
-
 Buf ButtonClick() {
   Rng rng(101);
   Buf b = Silence(0.07);
   Mix(b, Tick(rng, 0.004, 2500), 0, 0.7);
   AddModes(b, 0, {{2300, 0.025, 0.5}, {3900, 0.015, 0.3}, {1150, 0.03, 0.25}});
-  return b;
-}
-
-Buf BubblePop(int variant) {
-  const double body[] = {950, 1200, 780, 1450};
-  const double airQ[] = {0.9, 1.2, 0.8, 1.0};
-  const double f = body[variant];
-  Rng rng(200 + static_cast<uint64_t>(variant));
-  Buf b = Silence(0.18);
-  // The snap of the plastic giving way.
-  Mix(b, Tick(rng, 0.006, 300), 0, 1.0);
-  // Air rushing out of the cell.
-  Buf air = WhiteNoise(Frames(0.12), rng);
-  AttackDecay(air, 0.0005, 0.05 + 0.01 * variant);
-  BandPass(air, f * 2.2, airQ[variant]);
-  Mix(b, air, 0, 1.4);
-  // The cavity's quick downward chirp.
-  AddSweptSine(
-      b, 0, 0.07, [f](double t) { return f * (1.0 + 0.6 * std::exp(-t * 120.0)); },
-      [](double t) { return 0.55 * std::exp(-t * 70.0); });
-  HighPass(b, 150);
-  return b;
-}
-
-Buf PenPush() {
-  Rng rng(301);
-  Buf b = Silence(0.25);
-  Mix(b, Tick(rng, 0.003, 2000), 0, 0.8);
-  AddModes(b, 0, {{2800, 0.02, 0.6}, {4700, 0.012, 0.4}, {1600, 0.03, 0.3}});
-  const int latch = Frames(0.045);
-  Mix(b, Tick(rng, 0.002, 2500), latch, 0.4);
-  AddModes(b, latch, {{2200, 0.02, 0.35}, {3600, 0.01, 0.2}, {5200, 0.09, 0.05}});
-  return b;
-}
-
-Buf PenRelease() {
-  Rng rng(302);
-  Buf b = Silence(0.25);
-  Mix(b, Tick(rng, 0.003, 2500), 0, 0.9);
-  AddModes(b, 0, {{3400, 0.018, 0.6}, {5600, 0.01, 0.4}, {1900, 0.025, 0.3}});
-  const int back = Frames(0.02);
-  AddModes(b, back, {{3000, 0.012, 0.2}, {4800, 0.15, 0.03}, {7100, 0.08, 0.015}});  // the spring
-  return b;
-}
-
-Buf WallKnock() {
-  Rng rng(401);
-  Buf b = Silence(0.35);
-  Buf click = Tick(rng, 0.005, 100);
-  LowPass(click, 3000);
-  Mix(b, click, 0, 0.8);
-  AddModes(b, 0, {{170, 0.12, 0.4}, {410, 0.07, 0.6}, {980, 0.04, 0.45}, {2300, 0.02, 0.15}});
-  AddSweptSine(
-      b, 0, 0.2, [](double t) { return 120.0 * (1.0 + 0.8 * std::exp(-t * 60.0)); },
-      [](double t) { return 0.3 * std::exp(-t * 25.0); });
-  return b;
-}
-
-// A bell-like mallet note: a few partials, the high ones dying first.
-void Chime(Buf& b, int at, double hz, double decay, double amp) {
-  AddModes(b, at,
-           {{hz, decay, amp},
-            {hz * 2.0, decay * 0.5, amp * 0.3},
-            {hz * 3.0, decay * 0.3, amp * 0.12},
-            {hz * 4.2, decay * 0.15, amp * 0.06}});
-}
-
-Buf Victory() {
-  Rng rng(402);
-  Buf b = Silence(2.0);
-  const double arp[] = {523.25, 659.26, 783.99, 1046.5};
-  for (int i = 0; i < 4; ++i) Chime(b, Frames(0.11 * i), arp[i], 0.8, 0.5);
-  for (double hz : {783.99, 1046.5, 1318.5}) Chime(b, Frames(0.5), hz, 1.4, 0.4);
-  for (int i = 0; i < 14; ++i) {  // sparkle over the final chord
-    const int at = Frames(0.5 + rng.Range(0.0, 0.8));
-    AddModes(b, at, {{rng.Range(2500, 6000), rng.Range(0.08, 0.25), rng.Range(0.03, 0.08)}});
-  }
-  Reverb(b, 1.2, 0.2, false, 17);
-  FadeOut(b, 0.3);
   return b;
 }
 
@@ -387,11 +295,6 @@ void Write(const assetgen::Context& ctx, const std::string& name, Buf b, double 
 ASSETGEN_REGISTER("sounds/ui", [](const assetgen::Context& ctx) { Write(ctx, "button_click", ButtonClick(), -4.0); });
 
 ASSETGEN_REGISTER("sounds/toys", [](const assetgen::Context& ctx) {
-  for (int i = 0; i < 4; ++i) Write(ctx, "bubble_pop_" + std::to_string(i + 1), BubblePop(i), -1.5);
-  Write(ctx, "pen_push", PenPush(), -2.0);
-  Write(ctx, "pen_release", PenRelease(), -2.0);
-  Write(ctx, "wall_knock", WallKnock(), -2.0);
-  Write(ctx, "victory", Victory(), -2.0);
   Write(ctx, "paint_throw", PaintThrow(), -4.0);
   Write(ctx, "paint_splat", PaintSplat(0), -1.5);
   Write(ctx, "paint_splat_2", PaintSplat(1), -1.5);

@@ -369,4 +369,19 @@ Buf SlowRandom(int frames, double hz, Rng& rng) {
   return b;
 }
 
+Buf Tick(Rng& rng, double seconds, double highPassHz) {
+  Buf t = WhiteNoise(std::max(1, Frames(seconds)), rng);
+  AttackDecay(t, 0.0002, seconds);
+  HighPass(t, highPassHz);
+  return t;
+}
+
+void Chime(Buf& b, int at, double hz, double decay, double amp) {
+  AddModes(b, at,
+           {{hz, decay, amp},
+            {hz * 2.0, decay * 0.5, amp * 0.3},
+            {hz * 3.0, decay * 0.3, amp * 0.12},
+            {hz * 4.2, decay * 0.15, amp * 0.06}});
+}
+
 }  // namespace synth

@@ -142,4 +142,13 @@ void FinishClip(const std::filesystem::path& dir, const std::string& name, Buf b
 // Smoothed random control signal in [-1, 1], roughly `hz` wiggles a second.
 Buf SlowRandom(int frames, double hz, Rng& rng);
 
+// sin of `cycles` whole turns over a loop of L frames, at frame i.
+inline double Wave(int i, int L, double cycles, double phase = 0.0) {
+  return std::sin(2 * kPi * cycles * i / L + phase);
+}
+// A short, sharp broadband tick (the contact of two hard things).
+Buf Tick(Rng& rng, double seconds, double highPassHz);
+// A bell-like mallet note added at frame `at`: a few partials, the high ones dying first.
+void Chime(Buf& b, int at, double hz, double decay, double amp);
+
 }  // namespace synth

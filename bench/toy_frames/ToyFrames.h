@@ -1,0 +1,41 @@
+// A toy's row in bench_toy_frames: its scene and the scripted finger that plays it.
+// Each toy registers one case from toys/<toy>/bench.cpp:
+//
+//   void SweepSheet(engine::App& app, int frame) { ... app.scripted().Press(p) ... }
+//   CALMORA_TOY_FRAMES(bubble_wrap, "BubbleWrap_Scene_1", SweepSheet);
+//
+// The finger is called before every frame with the frame's number (0 = the first played
+// frame) and feeds the app's scripted input.
+#pragma once
+#include <vector>
+
+#include "engine/app/App.h"
+#include "engine/math/Math.h"
+
+namespace toyframes {
+
+using Finger = void (*)(engine::App& app, int frame);
+
+struct ToyCase {
+  const char* name;
+  const char* scene;
+  Finger finger;
+};
+
+// Every registered case, sorted by toy name.
+std::vector<ToyCase>& Cases();
+
+struct Registration {
+  explicit Registration(ToyCase toyCase);
+};
+
+// The screen point (pixels, origin bottom left) of the object at `path` seen by the main
+// camera; the screen's centre when either is missing.
+engine::Vec2 ScreenPointOf(engine::App& app, const char* path);
+
+}  // namespace toyframes
+
+#define CALMORA_TOY_FRAMES(toy, scene, finger)                    \
+  static const ::toyframes::Registration calmoraToyFrames_##toy { \
+    ::toyframes::ToyCase { #toy, scene, finger }                  \
+  }
