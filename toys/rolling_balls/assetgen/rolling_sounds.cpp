@@ -8,13 +8,6 @@ namespace {
 
 using namespace synth;
 
-Buf Tick(Rng& rng, double seconds, double highPassHz) {
-  Buf t = WhiteNoise(std::max(1, Frames(seconds)), rng);
-  AttackDecay(t, 0.0002, seconds);
-  HighPass(t, highPassHz);
-  return t;
-}
-
 Buf GlassClink() {
   Rng rng(1301);
   Buf b = Silence(0.45);
