@@ -2,7 +2,9 @@
 //
 //   wait SECONDS | frames N | tap X Y | tap @Path | down X Y | move X Y | up
 //   drag X1 Y1 X2 Y2 SECONDS | touch ID began|moved|ended X Y | tilt AX AY AZ
-//   back | screenshot FILE.png | dump FILE.json
+//   back | screenshot FILE.png | dump FILE.json | gallery FILE|cancel
+//
+// `gallery` answers the next gallery pick with FILE (or as a cancelled choice).
 //
 // Coordinates are screen pixels, origin bottom left. Parsing stops at the first bad line
 // with "FILE:LINE: expected ..." so a broken script never runs half-way.
@@ -16,7 +18,7 @@
 namespace engine {
 
 struct ScriptCommand {
-  enum class Op { Wait, Frames, Tap, TapPath, Down, Move, Up, Drag, Touch, Tilt, Back, Screenshot, Dump };
+  enum class Op { Wait, Frames, Tap, TapPath, Down, Move, Up, Drag, Touch, Tilt, Back, Screenshot, Dump, Gallery };
   Op op = Op::Wait;
   int line = 0;
   float seconds = 0.0f;   // wait, drag
@@ -24,7 +26,7 @@ struct ScriptCommand {
   Vec2 a{0.0f}, b{0.0f};  // tap/down/move/touch point; drag start and end
   Vec3 tilt{0.0f};
   int phase = 0;     // touch: 0 began, 1 moved, 2 ended
-  std::string text;  // @Path or file name
+  std::string text;  // @Path or file name ("" for gallery cancel)
 };
 
 struct Script {

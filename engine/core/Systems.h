@@ -30,6 +30,7 @@ struct AppConfig {
   uint64_t seed = 0;           // --seed (0 = from the clock)
   std::string adsMode = "ok";  // --ads ok|fail|never
   std::string logFile;         // --log FILE
+  std::string galleryDir;      // --gallery DIR: the pictures the desktop gallery offers
 };
 
 using SystemFactory = std::unique_ptr<EngineSystem> (*)(World&, const AppConfig&);

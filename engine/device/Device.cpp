@@ -27,13 +27,19 @@ bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 class DeviceSystem final : public EngineSystem {
  public:
   int order() const override { return 5; }
+  // Finished gallery choices reach their callbacks on the main thread, between frames.
+  void LateFrame() override { Device::Gallery().Poll(); }
 };
 
 const SystemRegistrar deviceRegistrar{"device", 5,
                                       [](World&, const AppConfig& config) -> std::unique_ptr<EngineSystem> {
                                         Device::SetUrlLaunchEnabled(!config.headless && !config.nullDevices);
+                                        DesktopGalleryOptions gallery;
+                                        gallery.folder = config.galleryDir;
                                         if (!config.dataDir.empty())
-                                          Device::SetGallery(MakeDesktopGalleryPicker(config.dataDir + "/gallery"));
+                                          gallery.fallbackFolder = config.dataDir + "/gallery";
+                                        gallery.allowChooser = !config.headless && !config.nullDevices;
+                                        Device::SetGallery(MakeDesktopGalleryPicker(std::move(gallery)));
                                         return std::make_unique<DeviceSystem>();
                                       }};
 }  // namespace
@@ -91,7 +97,7 @@ void Device::SetBridge(std::unique_ptr<AndroidBridge> bridge) { State().bridge =
 
 GalleryPicker& Device::Gallery() {
   DeviceState& s = State();
-  if (!s.gallery) s.gallery = MakeDesktopGalleryPicker("gallery");
+  if (!s.gallery) s.gallery = MakeDesktopGalleryPicker({});
   return *s.gallery;
 }
 void Device::SetGallery(std::unique_ptr<GalleryPicker> picker) { State().gallery = std::move(picker); }

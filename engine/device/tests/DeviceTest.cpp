@@ -1,3 +1,10 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -59,6 +66,66 @@ TEST(Device, BridgeCanBeReplacedByAFake) {
   EXPECT_EQ(Device::OperatingSystemDescription(), "Android OS 7.1 / API-25 (X)");
   Device::SetBridge(nullptr);
   EXPECT_FALSE(Device::Bridge().IsAndroid());
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Collects the answers a picker hands out.
+struct Answers {
+  std::vector<std::string> got;
+  GalleryPicker::Callback Take() {
+    return [this](const std::string& p) { got.push_back(p); };
+  }
+};
+
+std::filesystem::path GalleryDir(const char* name) {
+  auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+TEST(GalleryPicker, AnswersArriveOnlyFromPollScriptedFirstThenTheFolderInNameOrderRoundAndRound) {
+  const auto dir = GalleryDir("gallery-folder");
+  for (const char* f : {"b.png", "a.PNG", "c.png", "notes.txt", "d.jpg"}) std::ofstream(dir / f) << "x";
+  std::filesystem::create_directories(dir / "sub.png");
+  auto picker = MakeDesktopGalleryPicker({.folder = dir.string()});
+  Answers a;
+  picker->QueueAnswer("/scripted.png");
+  picker->QueueAnswer("");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(picker->PickImage(a.Take(), "Select a PNG image", "image/png"), "Granted");
+  EXPECT_TRUE(a.got.empty()) << "nothing is answered before the main thread polls";
+  picker->Poll();
+  const std::vector<std::string> want = {"/scripted.png",          "",
+                                         (dir / "a.PNG").string(), (dir / "b.png").string(),
+                                         (dir / "c.png").string(), (dir / "a.PNG").string()};
+  EXPECT_EQ(a.got, want);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GalleryPicker, WithNothingToOfferItAnswersACancelledChoiceAndSaysWhy) {
+  const auto empty = GalleryDir("gallery-empty");
+  struct Case {
+    DesktopGalleryOptions options;
+    const char* logged;
+  } cases[] = {
+      {{.folder = empty.string()}, "no .png picture in"},
+      {{.folder = "", .fallbackFolder = (empty / "missing").string()}, "nothing to choose from"},
+  };
+  for (const Case& c : cases) {
+    auto picker = MakeDesktopGalleryPicker(c.options);
+    Answers a;
+    LogClearRecent();
+    picker->PickImage(a.Take(), "Select a PNG image", "image/png");
+    picker->Poll();
+    EXPECT_EQ(a.got, std::vector<std::string>{""});
+    EXPECT_NE(LogRecent().find(c.logged), std::string::npos) << LogRecent();
+  }
+  std::filesystem::remove_all(empty);
 }
 
 }  // namespace

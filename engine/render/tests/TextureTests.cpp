@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/render/GalleryImage.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -98,6 +100,56 @@ TEST(Texture, InvalidSizesAreRefused) {
   EXPECT_EQ(Texture::Create(10, -1), nullptr);
   EXPECT_EQ(Texture::Create(Texture::kMaxSize + 1, 1), nullptr);
   EXPECT_NE(Texture::Create(1, 1), nullptr);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+TEST(GalleryImage, FitTextureKeepsTheAspectAndAveragesThePixelsItMerges) {
+  const struct {
+    int w, h, maxSize, wantW, wantH;
+  } cases[] = {
+      {1600, 1200, 512, 512, 384}, {300, 900, 512, 171, 512}, {2000, 3, 512, 512, 1},
+      {512, 512, 512, 512, 512},   {40, 30, 512, 40, 30},
+  };
+  for (const auto& c : cases) {
+    TexturePtr src = Texture::Create(c.w, c.h, Color(0.2f, 0.4f, 0.6f, 1.0f));
+    TexturePtr fit = FitTexture(src, c.maxSize);
+    ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(fit->width(), c.wantW) << c.w << "x" << c.h;
+    EXPECT_EQ(fit->height(), c.wantH) << c.w << "x" << c.h;
+    if (c.w <= c.maxSize && c.h <= c.maxSize) { EXPECT_EQ(fit, src) << "a picture that fits is used as it is"; }
+  }
+  // Black left half, white right half: each merged pixel is the average of its footprint.
+  TexturePtr halves = Texture::Create(8, 2, Color(0, 0, 0, 1));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 4; x < 8; ++x) halves->SetPixel(x, y, Color(1, 1, 1, 1));
+  TexturePtr two = FitTexture(halves, 2);
+  ASSERT_EQ(two->width(), 2);
+  EXPECT_EQ(two->GetPixel32(0, 0) & 0xFFu, 0u);
+  EXPECT_EQ(two->GetPixel32(1, 0) & 0xFFu, 255u);
+  TexturePtr one = FitTexture(halves, 1);
+  EXPECT_NEAR(int(one->GetPixel32(0, 0) & 0xFFu), 128, 1);
+}
+
+TEST(GalleryImage, MissingEmptyAndDamagedFilesGiveNullAndALogLine) {
+  const auto dir = std::filesystem::temp_directory_path() / "gallery-image-test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "empty.png").flush();
+  std::ofstream(dir / "text.png") << "not a picture";
+  const struct {
+    const char* name;
+    const char* logged;
+  } cases[] = {{"missing.png", "gallery picture not found"},
+               {"empty.png", "gallery picture is empty or larger than 64 MB"},
+               {"text.png", "PNG could not be read"}};
+  for (const auto& c : cases) {
+    LogClearRecent();
+    EXPECT_EQ(LoadGalleryImage((dir / c.name).string(), 512), nullptr) << c.name;
+    EXPECT_NE(LogRecent().find(c.logged), std::string::npos) << c.name << ": " << LogRecent();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace engine

@@ -1,0 +1,28 @@
+// ShreddedPieceHandler: the heap of paper shreds under the shredder, one per scene.
+// EnablePiece (once a frame while a sheet is shredded) draws one shred at random and
+// shows it if it was hidden; when every shred is showing, all hide and the heap starts
+// again. DisablePiece hides them all (the reset).
+//
+// Scene field: paperShreds (each with a ShreddedController, hidden at start).
+#pragma once
+#include <vector>
+
+#include "engine/core/Object.h"
+
+class ShreddedPieceHandler : public engine::Component {
+  ENGINE_COMPONENT(ShreddedPieceHandler)
+
+ public:
+  static engine::Ref<ShreddedPieceHandler> instance;
+
+  std::vector<engine::Ref<engine::GameObject>> paperShreds;
+  int shreddedCount = 0;
+
+  void Visit(engine::FieldVisitor& v) override;
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void EnablePiece();
+  void DisablePiece();
+};
