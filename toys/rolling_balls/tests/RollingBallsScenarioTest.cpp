@@ -124,7 +124,8 @@ TEST_P(RollingBallsOnScreen, BallsStayWhereAFingerCanReachThemAndFollowAFinger) 
   }
   app->scripted().Release(to);
   toytest::RunSeconds(*app, 0.5f);
-  EXPECT_LT(glm::length(ball->transform().position() - (start + Vec3(0, 0, 1))), 0.1f) << "put down where the finger left it";
+  EXPECT_LT(glm::length(ball->transform().position() - (start + Vec3(0, 0, 1))), 0.1f)
+      << "put down where the finger left it";
   EXPECT_EQ(ball->GetComponent<CommonScripts::DragBall>()->flicks(), 0);
 }
 
@@ -139,9 +140,7 @@ TEST(RollingBallsReturningUser, TheSecondStartOpensTheToyFromTheSelectionScreenW
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "returning user");
     auto app = toytest::MakeApp({.seed = 9, .dataDir = dir.string(), .acceptTerms = false});
-    if (run == 1) {
-      EXPECT_EQ(app->world().Find("Overlay/AgreementPopUp"), nullptr) << "the terms are remembered";
-    }
+    if (run == 1) { EXPECT_EQ(app->world().Find("Overlay/AgreementPopUp"), nullptr) << "the terms are remembered"; }
     ASSERT_TRUE(OpenToy(*app));
     ASSERT_TRUE(CommonScripts::SFXBase::Instance);
     app->scripted().Tilt(Vec3(0.5f, 0, -0.85f));
