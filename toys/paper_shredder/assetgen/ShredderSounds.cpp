@@ -27,7 +27,10 @@ Buf Pickup() {
   for (int k = 0; k < 7; ++k) {
     Buf c = WhiteNoise(Frames(0.004), rng);
     HighPass(c, 5000);
-    Mix(b, c, Frames(rng.Range(0.01, 0.3)), rng.Range(0.15, 0.4));
+    // One draw per line: the order of a call's arguments differs between compilers.
+    const int at = Frames(rng.Range(0.01, 0.3));
+    const double gain = rng.Range(0.15, 0.4);
+    Mix(b, c, at, gain);
   }
   HighPass(b, 400);
   return b;
