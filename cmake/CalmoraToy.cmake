@@ -165,7 +165,8 @@ function(calmora_stage_assets)
   file(WRITE ${out}/scenes/build.json "${json}")
 
   # The demo tour: the shell's start, each toy's stop in catalogue order, the end. Leaving
-  # every third toy of the run shows an interstitial: its close follows that stop.
+  # every third toy of the run shows an interstitial: its close follows that stop (and
+  # ends a tour of fewer stops).
   file(MAKE_DIRECTORY ${out}/demo)
   set(parts ${src}/demo/tour_start.script)
   set(stops 0)
@@ -179,6 +180,9 @@ function(calmora_stage_assets)
       endif()
     endif()
   endforeach()
+  if(stops LESS 3)
+    list(APPEND parts ${src}/demo/tour_interstitial.script)
+  endif()
   list(APPEND parts ${src}/demo/tour_end.script)
   set(tour "")
   set(ads 0)

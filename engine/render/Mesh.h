@@ -11,7 +11,7 @@
 // renderers drawing the same Mesh and material are drawn instanced. Scene files refer to
 // the built-in meshes as "mesh:quad", "mesh:cube", "mesh:sphere", "mesh:cylinder",
 // "mesh:capsule", "mesh:plane" (10 x 10 segments), "mesh:plane_NxM" and "mesh:sphere_SxR"
-// (a unit sphere of S segments and R rings).
+// (S segments around, R rings).
 #pragma once
 #include <cstddef>
 #include <cstdint>

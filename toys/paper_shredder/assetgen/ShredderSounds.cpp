@@ -27,10 +27,11 @@ Buf Pickup() {
   for (int k = 0; k < 7; ++k) {
     Buf c = WhiteNoise(Frames(0.004), rng);
     HighPass(c, 5000);
-    // One draw per line: the order of a call's arguments differs between compilers.
-    const int at = Frames(rng.Range(0.01, 0.3));
+    // Drawn one at a time: the order in which a call's arguments are evaluated differs
+    // between compilers, and the clip must come out the same from both.
+    const double at = rng.Range(0.01, 0.3);
     const double gain = rng.Range(0.15, 0.4);
-    Mix(b, c, at, gain);
+    Mix(b, c, Frames(at), gain);
   }
   HighPass(b, 400);
   return b;
