@@ -9,6 +9,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -59,7 +60,7 @@ GLuint Link(const std::string& vs, const std::string& fs) {
 struct SceneProgram {
   GLuint id = 0;
   GLint viewProj, st, tex, baseColor, emission, smoothness, glow, lightDir, lightColor, ambient, camPos;
-  GLint wavePos, waveTime, waveLimit, waveSpeed;
+  GLint wavePos, waveTime, waveLimit, waveSpeed, waveScale, caustic, time, bend;
 };
 
 struct Target {
@@ -199,6 +200,10 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
     p.waveTime = u("uWaveTime");
     p.waveLimit = u("uWaveLimit");
     p.waveSpeed = u("uWaveSpeed");
+    p.waveScale = u("uWaveScale");
+    p.caustic = u("uCaustic");
+    p.time = u("uTime");
+    p.bend = u("uBend");
   }
   overlayProgram_ = Link(shaders::kOverlayVertex, shaders::kOverlayFragment);
   brightProgram_ = Link(shaders::kFullscreenVertex, shaders::kBrightFragment);
@@ -471,7 +476,17 @@ void GlBackend::ApplyMaterial(const SceneProgram& p, const Material& m, const Fr
     glUniform1f(p.waveTime, m.GetFloat("_WaveTime"));
     glUniform1f(p.waveLimit, m.GetFloat("_WaveLimit"));
     glUniform1f(p.waveSpeed, m.GetFloat("_WaveSpeed"));
+    Vec4 scale = m.HasProperty("_WaveScale") ? m.GetVector("_WaveScale") : Vec4(1.0f);
+    glUniform2f(p.waveScale, scale.x, scale.y);
+    glUniform1f(p.caustic, m.GetFloat("_CausticStrength"));
+    glUniform1f(p.time, float(std::fmod(double(f.time), 60.0)));
   }
+  // The sway's phase is taken on the CPU in double, so hours of play keep it smooth.
+  const float bendAmp = m.GetFloat("_BendAmplitude");
+  const float bendPhase =
+      bendAmp != 0.0f ? float(std::fmod(double(f.time) * m.GetFloat("_BendSpeed"), 6.283185307179586)) : 0.0f;
+  glUniform4f(p.bend, bendAmp, m.GetFloat("_BendWaves"), bendPhase,
+              m.HasProperty("_BendPivot") ? m.GetFloat("_BendPivot") : 0.3f);
   glActiveTexture(GL_TEXTURE0);
   TexturePtr mt = streamTex ? nullptr : m.mainTexture();
   Bind(streamTex ? streamTex : mt.get(), stats);

@@ -1,15 +1,14 @@
 #include "toys/bubble_wrap/BubbleManager.h"
 
-#include <charconv>
-
 #include "engine/assets/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "shell/ButtonClickScript.h"
-#include "shell/GameManager.h"
+#include "shell/ToyKit.h"
 #include "toys/bubble_wrap/BubblePop.h"
 
 ENGINE_REGISTER_COMPONENT(BubbleManager);
@@ -19,11 +18,6 @@ engine::Ref<BubbleManager> BubbleManager::instance;
 namespace {
 
 constexpr float kRefillDelay = 1.5f;
-
-bool StartPlaying() {
-  GameManager* gm = GameManager::instance.get();
-  return gm && gm->startPlaying;
-}
 
 }  // namespace
 
@@ -35,19 +29,10 @@ void BubbleManager::Visit(engine::FieldVisitor& v) {
 }
 
 void BubbleManager::Awake() {
-  if (instance && instance.get() != this) {
-    world().Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  if (bubbleSprites.size() < 2)
-    engine::LogError("BubbleManager '", gameObject()->Path(),
-                     "': field 'bubbleSprites' needs a whole and a burst sprite");
-  if (popSound.empty())
-    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'popSound' is empty; bubbles pop silently");
-  if (!bubbleBurstText)
-    engine::LogError("BubbleManager '", gameObject()->Path(),
-                     "': field 'bubbleBurstText' is missing; no counter is shown");
+  if (!toykit::ClaimInstance(instance, this)) return;
+  toykit::CheckField(*this, bubbleSprites.size() >= 2, "bubbleSprites", "needs a whole and a burst sprite");
+  toykit::RequireNotEmpty(*this, popSound, "popSound", "bubbles pop silently");
+  toykit::RequireRef(*this, bubbleBurstText, "bubbleBurstText", "no counter is shown");
   FitCamera();
   ButtonClickScript::SetOnResetButtonClick([self = engine::Ref<BubbleManager>(this)] {
     if (BubbleManager* m = self.get()) m->Reset();
@@ -57,14 +42,10 @@ void BubbleManager::Awake() {
 void BubbleManager::Start() {
   // The sheet builder fills the list during creation; an empty sheet can never be
   // "all burst", so it is reported rather than refilled over and over.
-  if (bubbleGameObjs.empty())
-    engine::LogError("BubbleManager '", gameObject()->Path(),
-                     "': field 'bubbleGameObjs' is empty; there is nothing to pop");
+  toykit::RequireNotEmpty(*this, bubbleGameObjs, "bubbleGameObjs", "there is nothing to pop");
 }
 
-void BubbleManager::OnDestroy() {
-  if (instance.get() == this) instance.Reset();
-}
+void BubbleManager::OnDestroy() { toykit::ReleaseInstance(instance, this); }
 
 float BubbleManager::OrthographicSizeFor(float screenHeight, float current) {
   struct Row {
@@ -85,11 +66,8 @@ void BubbleManager::FitCamera() {
 }
 
 void BubbleManager::Update() {
-  const bool playing = StartPlaying();
-  if (engine::ui::Text* text = bubbleBurstText.get()) {
-    engine::GameObject* panel = text->gameObject()->parent();
-    if (panel && !panel->activeSelf() && playing) panel->SetActive(true);
-  }
+  const bool playing = toykit::StartPlaying();
+  toykit::RevealWhenPlaying(bubbleBurstText.get());
 
   engine::Input& input = world().input();
   // A finger that slides from the sheet onto the overlay or the banner bursts nothing
@@ -102,7 +80,10 @@ void BubbleManager::Update() {
     }
   }
 
-  if (!bubbleGameObjs.empty() && resetCounter == static_cast<int>(bubbleGameObjs.size()) && !resetDone) {
+  const bool checkNow = burstThisFrame_;
+  burstThisFrame_ = false;
+  if (!bubbleGameObjs.empty() && !resetDone && resetCounter > 0 &&
+      (resetCounter >= static_cast<int>(bubbleGameObjs.size()) || (checkNow && AllInReachBurst()))) {
     resetDone = true;
     Invoke(
         "Reset", [this] { Reset(); }, kRefillDelay);
@@ -126,17 +107,32 @@ void BubbleManager::Reset() {
   }
 }
 
+bool BubbleManager::InReach(const engine::GameObject& bubble) const {
+  engine::Camera* cam = engine::Camera::main(world());
+  if (!cam) return true;
+  const engine::Vec3 s = cam->WorldToScreenPoint(bubble.transform().position());
+  const engine::Screen& screen = world().screen();
+  if (s.x < 0.0f || s.y < 0.0f || s.x >= static_cast<float>(screen.width) || s.y >= static_cast<float>(screen.height))
+    return false;
+  engine::ui::UiSystem* ui = engine::ui::UiSystem::Of(world());
+  return !ui || ui->Raycast(engine::Vec2(s.x, s.y)) == nullptr;
+}
+
+bool BubbleManager::AllInReachBurst() const {
+  for (const auto& ref : bubbleGameObjs) {
+    const engine::GameObject* obj = ref.get();
+    if (!obj) continue;
+    const BubblePop* bubble = obj->GetComponent<BubblePop>();
+    if (bubble && !bubble->bubblePoped && InReach(*obj)) return false;
+  }
+  return true;
+}
+
 void BubbleManager::CountBurst() {
   ++Counter;
   ++resetCounter;
+  burstThisFrame_ = true;
   ShowCounter();
 }
 
-void BubbleManager::ShowCounter() {
-  engine::ui::Text* text = bubbleBurstText.get();
-  if (!text) return;
-  char digits[16];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Counter);
-  (void)ec;
-  text->SetText(std::string_view(digits, static_cast<size_t>(end - digits)));
-}
+void BubbleManager::ShowCounter() { toykit::ShowCount(bubbleBurstText.get(), Counter); }

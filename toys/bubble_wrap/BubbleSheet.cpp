@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "toys/bubble_wrap/BubbleManager.h"
+#include "shell/ToyKit.h"
 
 ENGINE_REGISTER_COMPONENT(BubbleSheet);
 
@@ -37,35 +38,32 @@ void BubbleSheet::GridFor(float viewWidth, float viewHeight, float pitch, int ma
 void BubbleSheet::Awake() {
   engine::GameObject* proto = bubble.get();
   BubbleManager* m = manager.get();
-  if (!proto || !m) {
-    engine::LogError("BubbleSheet '", gameObject()->Path(), "': field '", proto ? "manager" : "bubble",
-                     "' is missing; no sheet is built");
+  if (!toykit::RequireRef(*this, proto, "bubble", "no sheet is built") ||
+      !toykit::RequireRef(*this, m, "manager", "no sheet is built"))
     return;
-  }
-  if (!(pitch > 0.05f)) {
-    engine::LogError("BubbleSheet '", gameObject()->Path(), "': field 'pitch' must be above 0.05; using 1");
-    pitch = 1.0f;
-  }
+  if (!toykit::CheckField(*this, pitch > 0.05f, "pitch", "must be above 0.05", "using 1")) pitch = 1.0f;
   float viewHeight = 10.0f, viewWidth = 10.0f * world().screen().width / std::max(1, world().screen().height);
   if (engine::Camera* cam = engine::Camera::main(world()); cam && cam->orthographic) {
     viewHeight = 2.0f * cam->orthographicSize;
     viewWidth = viewHeight * cam->aspect();
   }
   if (margin < 0 || margin > kMaxMargin) {
-    engine::LogError("BubbleSheet '", gameObject()->Path(), "': field 'margin' ", margin, " is outside 0 to ",
-                     kMaxMargin, "; using ", std::clamp(margin, 0, kMaxMargin));
+    toykit::Report(*this, toykit::Severity::Error, "field 'margin' ", margin, " is outside 0 to ", kMaxMargin,
+                   "; using ", std::clamp(margin, 0, kMaxMargin));
     margin = std::clamp(margin, 0, kMaxMargin);
   }
   if (!(viewWidth > 0.0f && viewHeight > 0.0f && viewWidth * viewHeight <= kMaxViewArea * pitch * pitch)) {
-    engine::LogError("BubbleSheet '", gameObject()->Path(), "': a view of ", viewWidth, " x ", viewHeight,
-                     " units would need too many bubbles; no sheet is built");
+    toykit::Report(*this, toykit::Severity::Error, "a view of ", viewWidth, " x ", viewHeight,
+                   " units would need too many bubbles; no sheet is built");
     return;
   }
   int columns = 0, rows = 0;
   GridFor(viewWidth, viewHeight, pitch, margin, columns, rows);
 
   const float rowStep = pitch * kRowStep;
-  const engine::Vec3 origin(-0.5f * (columns - 1) * pitch, -0.5f * (rows - 1) * rowStep, 0.0f);
+  // Odd rows sit half a pitch to the right: the whole sheet moves a quarter pitch left,
+  // so it is as wide on both sides of the view's centre.
+  const engine::Vec3 origin(-0.5f * (columns - 1) * pitch - 0.25f * pitch, -0.5f * (rows - 1) * rowStep, 0.0f);
   m->bubbleGameObjs.reserve(m->bubbleGameObjs.size() + static_cast<size_t>(columns * rows));
   for (int r = 0; r < rows; ++r) {
     const float shift = (r & 1) ? 0.5f * pitch : 0.0f;
