@@ -273,6 +273,15 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
       if (!OnScreen(p)) return fail("object '" + c.text + "' is off the screen");
       return TapPoint(p);
     }
+    case Op::TapIf: {  // a popup that may or may not be up: tapped when it is, else skipped
+      Vec2 p;
+      std::string why;
+      if (!ResolvePath(c.text, p, why)) {
+        LogInfo(script.file, ":", c.line, ": tapif skipped: ", why);
+        return true;
+      }
+      return TapPoint(p);
+    }
     case Op::Down:
       scripted_.Press(c.a);
       Frame(kScriptFrame);
