@@ -11,12 +11,14 @@ void TapAndDrag(engine::App& app, int frame) {
   static const char* const kBalls[] = {"spongeBallHolder/Slot_0/Ball_0", "spongeBallHolder/Slot_1/Ball_1",
                                        "spongeBallHolder/Slot_3/Ball_3", "spongeBallHolder/Slot_4/Ball_4"};
   const int phase = frame % 240;
+  static engine::Vec2 tapAt;
   if (phase < 120) {
-    const engine::Vec2 p = toyframes::ScreenPointOf(app, kBalls[(phase / 30) % 4]);
-    if (phase % 30 == 0)
-      app.scripted().Press(p);
-    else if (phase % 30 == 4)
-      app.scripted().Release(p);
+    if (phase % 30 == 0) {
+      tapAt = toyframes::ScreenPointOf(app, kBalls[(phase / 30) % 4]);
+      app.scripted().Press(tapAt);
+    } else if (phase % 30 == 4) {
+      app.scripted().Release(tapAt);
+    }
     return;
   }
   static engine::Vec2 start;
