@@ -39,7 +39,8 @@ void SleepTimer::Awake() {
   if (!label) engine::LogError("AmbientSounds::SleepTimer '", gameObject()->Path(), "': field 'label' is missing");
   engine::ui::Button* button = gameObject()->GetComponent<engine::ui::Button>();
   if (!button) {
-    engine::LogError("AmbientSounds::SleepTimer '", gameObject()->Path(), "': no Button on the object; it cannot be set");
+    engine::LogError("AmbientSounds::SleepTimer '", gameObject()->Path(),
+                     "': no Button on the object; it cannot be set");
     return;
   }
   engine::Ref<SleepTimer> self(this);
@@ -86,9 +87,7 @@ int SleepTimer::Cycle(double now) {
 int SleepTimer::minutes() { return g_timer.minutes; }
 bool SleepTimer::asleep() { return g_timer.asleep; }
 
-double SleepTimer::secondsLeft(double now) {
-  return g_timer.minutes > 0 ? std::max(0.0, g_timer.endsAt - now) : 0.0;
-}
+double SleepTimer::secondsLeft(double now) { return g_timer.minutes > 0 ? std::max(0.0, g_timer.endsAt - now) : 0.0; }
 
 float SleepTimer::GainAt(double now) {
   if (g_timer.asleep) return 0.0f;

@@ -8,7 +8,7 @@
 namespace {
 
 const char* const kSliders[] = {
-    "Canvas/Mixer/Sliders/rainSlider", "Canvas/Mixer/Sliders/fireSlider", "Canvas/Mixer/Sliders/StarsSlider",
+    "Canvas/Mixer/Sliders/rainSlider", "Canvas/Mixer/Sliders/fireSlider",  "Canvas/Mixer/Sliders/StarsSlider",
     "Canvas/Mixer/Sliders/SeaSlider",  "Canvas/Mixer/Sliders/DropsSlider", "Canvas/Mixer/Sliders/keySlider",
 };
 

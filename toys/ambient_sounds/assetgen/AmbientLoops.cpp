@@ -219,9 +219,7 @@ Buf Drops() {
   };
   // Three places in the cave drip at their own unhurried pace, each a little unsteady,
   // with a pitch of its own; a few stray drops fall between them.
-  const struct {
-    double period, hz, amp;
-  } spots[] = {{1.9, 1150, 0.45}, {3.1, 1750, 0.35}, {4.7, 950, 0.55}};
+  const struct { double period, hz, amp; } spots[] = {{1.9, 1150, 0.45}, {3.1, 1750, 0.35}, {4.7, 950, 0.55}};
   for (const auto& s : spots)
     for (double t = rng.Range(0, s.period); t < secs; t += s.period * rng.Range(0.8, 1.25)) {
       const double hz = s.hz * rng.Range(0.96, 1.04);
@@ -268,8 +266,8 @@ Buf Key() {
   Buf b = Silence(secs);
   const int beat = Frames(1.0);
   const double bass[4] = {130.81, 110.0, 87.31, 98.0};
-  const double chord[4][3] = {{261.63, 329.63, 392.0}, {220.0, 261.63, 329.63}, {220.0, 261.63, 349.23},
-                              {246.94, 293.66, 392.0}};
+  const double chord[4][3] = {
+      {261.63, 329.63, 392.0}, {220.0, 261.63, 329.63}, {220.0, 261.63, 349.23}, {246.94, 293.66, 392.0}};
   const double scale[] = {392.0, 440.0, 523.25, 587.33, 659.26, 783.99, 880.0};
   int step = 3;
   for (int bar = 0; bar < 16; ++bar) {

@@ -130,7 +130,8 @@ float Drops(float x, float y) {
   // A falling drop above the ring it makes.
   const float cx = 64, cy = 68;
   float drop = Circle(x, y, cx, cy, 20);
-  const float tip = std::fabs(x - cx) - (1.0f - (y - cy) / 40.0f) * 20.0f * std::sqrt(std::max(0.0f, 1 - (y - cy) / 40.0f));
+  const float tip =
+      std::fabs(x - cx) - (1.0f - (y - cy) / 40.0f) * 20.0f * std::sqrt(std::max(0.0f, 1 - (y - cy) / 40.0f));
   if (y > cy) drop = std::min(drop, std::max(tip, y - (cy + 40)));
   const float ring = std::fabs(std::hypot((x - 64) / 2.6f, (y - 24) / 0.75f) - 10.0f) - 1.6f;
   return std::min(drop, ring * 2.0f);

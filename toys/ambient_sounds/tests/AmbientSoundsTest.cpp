@@ -107,9 +107,7 @@ TEST_F(AmbientScene, NothingSoundsUntilThePlayFlagAndTheFirstVisitPlaysOneLayerA
   EXPECT_FLOAT_EQ(Stored()[static_cast<size_t>(playing)], 0.6f);
   EXPECT_FLOAT_EQ(SliderOf(playing)->value(), 0.6f) << "knob and fill show the layer";
   for (int i = 0; i < Manager::kLayers; ++i)
-    if (i != playing) {
-      EXPECT_EQ(SliderOf(i)->value(), 0.0f);
-    }
+    if (i != playing) { EXPECT_EQ(SliderOf(i)->value(), 0.0f); }
 }
 
 TEST_F(AmbientScene, ALaterVisitRestoresTheMixZerosIncluded) {
@@ -292,8 +290,8 @@ TEST(AmbientSoundsOpen, OpensFromTheSelectionScreenWithEveryControlInReach) {
     const auto dir = toytest::FreshDir("ambient-open");
     for (int visit = 0; visit < 2; ++visit) {
       SCOPED_TRACE(visit == 0 ? "first run" : "returning user");
-      auto app = toytest::MakeApp({.seed = 3, .dataDir = dir.string(), .width = s.w, .height = s.h,
-                                   .acceptTerms = false});
+      auto app =
+          toytest::MakeApp({.seed = 3, .dataDir = dir.string(), .width = s.w, .height = s.h, .acceptTerms = false});
       if (visit == 0) {
         ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
       } else {
