@@ -60,6 +60,7 @@ struct SceneProgram {
   GLuint id = 0;
   GLint viewProj, st, tex, baseColor, emission, smoothness, glow, lightDir, lightColor, ambient, camPos;
   GLint wavePos, waveTime, waveLimit, waveSpeed;
+  GLint time, sway;
 };
 
 struct Target {
@@ -199,6 +200,8 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
     p.waveTime = u("uWaveTime");
     p.waveLimit = u("uWaveLimit");
     p.waveSpeed = u("uWaveSpeed");
+    p.time = u("uTime");
+    p.sway = u("uSway");
   }
   overlayProgram_ = Link(shaders::kOverlayVertex, shaders::kOverlayFragment);
   brightProgram_ = Link(shaders::kFullscreenVertex, shaders::kBrightFragment);
@@ -466,6 +469,8 @@ void GlBackend::ApplyMaterial(const SceneProgram& p, const Material& m, const Fr
   glUniform3fv(p.lightColor, 1, glm::value_ptr(Vec3(f.lightColor)));
   glUniform3fv(p.ambient, 1, glm::value_ptr(Vec3(f.ambient)));
   glUniform3fv(p.camPos, 1, glm::value_ptr(pass.position));
+  glUniform1f(p.time, f.time);
+  glUniform1f(p.sway, m.GetFloat("_Sway"));
   if (p.wavePos >= 0) {
     glUniform4fv(p.wavePos, 1, glm::value_ptr(m.GetVector("_WavePosition")));
     glUniform1f(p.waveTime, m.GetFloat("_WaveTime"));

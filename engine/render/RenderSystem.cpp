@@ -368,9 +368,11 @@ uint64_t RenderSystem::Impl::Hash() const {
     h.Value(p.clearFlags);
     h.Value(p.itemCount);
   }
+  bool sways = false;
   for (const DrawItem& d : frame.items) {
     h.Value(d.material->uid());
     h.Value(d.material->version());
+    sways = sways || d.material->GetFloat("_Sway") > 0.0f;
     for (const auto& prop : d.material->properties())
       if (prop.texture) {
         h.Value(prop.texture.get());
@@ -383,6 +385,7 @@ uint64_t RenderSystem::Impl::Hash() const {
     h.Value(d.instanceCount);
     h.Value(d.indexCount);
   }
+  if (sways) h.Value(frame.time);  // swaying geometry moves every frame
   h.Bytes(frame.instances.data(), frame.instances.size() * sizeof(Mat4));
   h.Bytes(frame.stream.data(), frame.stream.size() * sizeof(StreamVertex));
   h.Value(frame.lightDirection);

@@ -4,7 +4,8 @@
 namespace engine::shaders {
 
 // Scene vertex shader: meshes (instanced model matrix in attributes 5..8) and streamed
-// world-space geometry (the same attributes held at identity).
+// world-space geometry (the same attributes held at identity). Materials with _Sway > 0
+// bend their vertices in the wind, more the higher above the mesh origin (grass).
 inline constexpr const char* kSceneVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -16,6 +17,8 @@ layout(location = 7) in vec4 aM2;
 layout(location = 8) in vec4 aM3;
 uniform mat4 uViewProj;
 uniform vec4 uST;
+uniform float uTime;
+uniform float uSway;  // wind: sideways drift per unit of height above the mesh origin
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -24,6 +27,14 @@ out vec4 vColor;
 void main() {
   mat4 m = mat4(aM0, aM1, aM2, aM3);
   vec4 w = m * vec4(aPos, 1.0);
+  if (uSway > 0.0) {
+    // Each instance sways on its own phase (from where it stands); the root stays put.
+    float h = max(aPos.y, 0.0);
+    float phase = dot(m[3].xz, vec2(0.71, 0.53));
+    vec2 gust = vec2(sin(uTime * 1.7 + phase) + 0.35 * sin(uTime * 3.1 + phase * 2.3),
+                     0.6 * cos(uTime * 1.3 + phase * 1.4));
+    w.xz += gust * uSway * h * h;
+  }
   vWorld = w.xyz;
   vNormal = mat3(m) * aNormal;
   vRawUV = aUV;
