@@ -46,8 +46,10 @@ void GrassField::Visit(engine::FieldVisitor& v) {
 
 engine::MeshPtr GrassField::TuftMesh(int variant, float height) {
   using engine::Vec3;
-  static const engine::Color kRoot[kVariants] = {{0.10f, 0.27f, 0.07f, 1}, {0.12f, 0.30f, 0.06f, 1}, {0.09f, 0.25f, 0.09f, 1}};
-  static const engine::Color kTip[kVariants] = {{0.52f, 0.78f, 0.27f, 1}, {0.62f, 0.82f, 0.30f, 1}, {0.44f, 0.72f, 0.30f, 1}};
+  static const engine::Color kRoot[kVariants] = {
+      {0.10f, 0.27f, 0.07f, 1}, {0.12f, 0.30f, 0.06f, 1}, {0.09f, 0.25f, 0.09f, 1}};
+  static const engine::Color kTip[kVariants] = {
+      {0.52f, 0.78f, 0.27f, 1}, {0.62f, 0.82f, 0.30f, 1}, {0.44f, 0.72f, 0.30f, 1}};
   std::vector<Vec3> pos, nrm;
   std::vector<engine::Color> col;
   std::vector<uint32_t> idx;
@@ -91,7 +93,8 @@ engine::MeshPtr GrassField::TuftMesh(int variant, float height) {
 
 void GrassField::Awake() {
   engine::MaterialPtr mat = material.id ? engine::MaterialById(material.id) : nullptr;
-  if (!mat) engine::LogError("GrassField '", gameObject()->Path(), "': field 'material' is missing; the grass is not drawn");
+  if (!mat)
+    engine::LogError("GrassField '", gameObject()->Path(), "': field 'material' is missing; the grass is not drawn");
   const int px = std::clamp(patchesX, 0, 64), pz = std::clamp(patchesZ, 0, 64);
   const int bx = std::clamp(bladesX, 0, 64), bz = std::clamp(bladesZ, 0, 64);
   engine::MeshPtr meshes[kVariants];

@@ -53,7 +53,8 @@ void harvest::Start() {
   if (!grassParent) engine::LogError("harvest '", path, "': field 'grassParent' is missing; the field cannot regrow");
   if (grasses.empty()) engine::LogError("harvest '", path, "': field 'grasses' is empty; there is no grass to regrow");
   if (!ps) engine::LogWarning("harvest '", path, "': field 'ps' is missing; cutting shows no particles");
-  if (!Cam1 || !Cam2) engine::LogWarning("harvest '", path, "': field 'Cam1' or 'Cam2' is missing; the view cannot switch");
+  if (!Cam1 || !Cam2)
+    engine::LogWarning("harvest '", path, "': field 'Cam1' or 'Cam2' is missing; the view cannot switch");
 }
 
 void harvest::rockIns() {

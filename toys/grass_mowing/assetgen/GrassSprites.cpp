@@ -25,7 +25,8 @@ float Noise(float x, float y, int period) {
   float fx = x - ix, fy = y - iy;
   fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
   auto h = [&](int a, int b) { return Hash(((a % period) + period) % period, ((b % period) + period) % period); };
-  return (h(ix, iy) * (1 - fx) + h(ix + 1, iy) * fx) * (1 - fy) + (h(ix, iy + 1) * (1 - fx) + h(ix + 1, iy + 1) * fx) * fy;
+  return (h(ix, iy) * (1 - fx) + h(ix + 1, iy) * fx) * (1 - fy) +
+         (h(ix, iy + 1) * (1 - fx) + h(ix + 1, iy + 1) * fx) * fy;
 }
 
 void Generate(const assetgen::Context& ctx) {
