@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/app/App.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
   if (opts.printSettings) {
     engine::SettingsStore store;
     store.Open(opts.config.dataDir);
+    if (store.inMemory()) {
+      std::fprintf(stderr, "calmora: the settings in %s cannot be read (see the lines above)\n",
+                   engine::Abbreviate(opts.config.dataDir).c_str());
+      return 1;
+    }
     for (const auto& e : store.Entries()) std::printf("%s=%s\n", e.key.c_str(), e.value.c_str());
     return 0;
   }

@@ -66,7 +66,10 @@ function(calmora_bench name)
 endfunction()
 
 # A libFuzzer target (asan preset, clang). It is also registered with ctest to run a
-# short fixed number of inputs over its seed corpus (CORPUS folder).
+# short fixed number of inputs over its seed corpus (CORPUS folder), with a fixed seed
+# so a run is repeatable, and limits per input: 30 s, 1 GiB in one allocation, 2 GiB in all.
+# scripts/fuzz.sh runs every target for longer. The targets are listed in
+# build/<preset>/fuzz-targets.txt (name, then its corpus folders).
 function(calmora_fuzz name)
   if(NOT CALMORA_FUZZ)
     return()
@@ -78,12 +81,15 @@ function(calmora_fuzz name)
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE ${CALMORA_WARNINGS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  file(RELATIVE_PATH rel ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set_property(GLOBAL APPEND PROPERTY CALMORA_FUZZ_TARGETS "${rel} ${F_CORPUS}")
   calmora_link_modules(${name} ${F_LIBS})
   # New inputs go to a folder in the build tree; the seed corpus stays untouched.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${name}
-    COMMAND ${name} -runs=${F_RUNS} -max_total_time=60 -rss_limit_mb=2048 ${work} ${F_CORPUS})
+    COMMAND ${name} -runs=${F_RUNS} -seed=1 -max_total_time=60 -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024
+            ${work} ${F_CORPUS})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "CALMORA_ASSETS=${PROJECT_BINARY_DIR}/assets;CALMORA_GENERATED=${PROJECT_BINARY_DIR}/generated;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;TMPDIR=${CALMORA_TEST_TMP}"
     TIMEOUT 300)

@@ -14,4 +14,6 @@ for preset in default asan; do
   echo "== $preset: tests"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== generated sprites and sounds: the same bytes from both compilers"
+diff -rq build/default/generated build/asan/generated
 echo "All tests passed in both presets."

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Registry.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 
@@ -73,7 +74,8 @@ AppSettings AppSettings::Parse(std::string_view text, std::string_view label) {
       if (secret)
         engine::LogWarning("app settings ", label, ": '", key, "' is malformed; using the default");
       else
-        engine::LogWarning("app settings ", label, ": '", key, "' is malformed (", it->dump(), "); using the default");
+        engine::LogWarning("app settings ", label, ": '", key, "' is malformed (", engine::Abbreviate(it->dump()),
+                           "); using the default");
       return;
     }
     field = it->get<std::string>();

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -46,6 +47,30 @@ void BM_FrameLoop(benchmark::State& state) {
   state.SetItemsProcessed(frames * n);
 }
 BENCHMARK(BM_FrameLoop)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Destroying a parent of n children, and a world of n roots: both linear in n (the time
+// per object stays flat from 1k to 100k).
+void BM_DestroyObjects(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool siblings = state.range(1) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<engine::World>();
+    engine::GameObject* parent = siblings ? world->CreateObject("Parent") : nullptr;
+    for (int i = 0; i < n; ++i) world->CreateObject("O", parent);
+    state.ResumeTiming();
+    if (parent)
+      world->DestroyImmediate(parent);
+    else
+      world->DestroyAll();
+  }
+  state.counters["s_per_object"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DestroyObjects)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"n", "siblings"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TemplateCopy(benchmark::State& state) {
   World world;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/assets/SceneManager.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/storage/SettingsStore.h"
@@ -45,11 +46,15 @@ bool ParseNumber(std::string_view s, T& out) {
   return r.ec == std::errc() && r.ptr == end;
 }
 
+// The largest logical screen side: beyond today's largest tablets, and small enough that
+// the offscreen target of a square screen stays under 64 MiB.
+constexpr int kMaxScreenSide = 4096;
+
 bool ParseScreen(std::string_view s, int& w, int& h) {
   size_t x = s.find('x');
   if (x == std::string_view::npos) return false;
-  return ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) && w >= 16 && h >= 16 && w <= 16384 &&
-         h <= 16384;
+  return ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) && w >= 16 && h >= 16 &&
+         w <= kMaxScreenSide && h <= kMaxScreenSide;
 }
 
 }  // namespace
@@ -81,18 +86,20 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::s
     } else if (a == "--screen") {
       if (!value(v)) return false;
       if (!ParseScreen(v, out.config.screenWidth, out.config.screenHeight))
-        return error = "--screen expects WxH, e.g. 1080x1920, got '" + std::string(v) + "'", false;
+        return error = "--screen expects WxH from 16x16 to " + std::to_string(kMaxScreenSide) + "x" +
+                       std::to_string(kMaxScreenSide) + ", e.g. 1080x1920, got '" + Abbreviate(std::string(v)) + "'",
+               false;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       if (!ParseNumber(v, out.config.seed))
-        return error = "--seed expects a whole number, got '" + std::string(v) + "'", false;
+        return error = "--seed expects a whole number, got '" + Abbreviate(std::string(v)) + "'", false;
     } else if (a == "--log") {
       if (!value(v)) return false;
       out.config.logFile = std::string(v);
     } else if (a == "--ads") {
       if (!value(v)) return false;
       if (v != "ok" && v != "fail" && v != "never")
-        return error = "--ads expects ok, fail or never, got '" + std::string(v) + "'", false;
+        return error = "--ads expects ok, fail or never, got '" + Abbreviate(std::string(v)) + "'", false;
       out.config.adsMode = std::string(v);
     } else if (a == "--gallery") {
       if (!value(v)) return false;
@@ -102,7 +109,7 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::s
       if (!value(v)) return false;
       out.scriptPath = std::string(v);
     } else {
-      error = "unknown option '" + std::string(a) + "'";
+      error = "unknown option '" + Abbreviate(std::string(a)) + "'";
       return false;
     }
   }
@@ -206,6 +213,10 @@ int App::Run() {
   return 0;
 }
 
+bool App::OnScreen(Vec2 p) {
+  return p.x >= 0.0f && p.y >= 0.0f && p.x <= float(world_.screen().width) && p.y <= float(world_.screen().height);
+}
+
 bool App::TapPoint(Vec2 p) {
   scripted_.Press(p);
   Frame(kScriptFrame);
@@ -244,11 +255,15 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
       Frames(c.count);
       return true;
     case Op::Tap:
+      if (!OnScreen(c.a))
+        return fail("tap " + std::to_string(int(c.a.x)) + " " + std::to_string(int(c.a.y)) + " is off the " +
+                    std::to_string(world_.screen().width) + "x" + std::to_string(world_.screen().height) + " screen");
       return TapPoint(c.a);
     case Op::TapPath: {
       Vec2 p;
       std::string why;
       if (!ResolvePath(c.text, p, why)) return fail(why);
+      if (!OnScreen(p)) return fail("object '" + c.text + "' is off the screen");
       return TapPoint(p);
     }
     case Op::Down:

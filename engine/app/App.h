@@ -60,6 +60,7 @@ class App {
  private:
   bool RunCommand(const Script& script, const ScriptCommand& c);
   bool TapPoint(Vec2 p);
+  bool OnScreen(Vec2 p);
   bool ResolvePath(const std::string& path, Vec2& centre, std::string& why);
 
   AppConfig config_;

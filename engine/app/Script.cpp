@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/FileRead.h"
 
 namespace engine {
 namespace {
@@ -80,8 +81,11 @@ bool Fill(ScriptCommand& c, const std::vector<std::string_view>& w) {
       return w.size() == 2 && ParseInt(w[1], c.count) && c.count >= 0 && c.count <= 1000000;
     case Op::Tap:
       if (w.size() == 2 && w[1].size() > 1 && w[1][0] == '@') {
+        std::string_view path = w[1].substr(1);
+        if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+        if (path.empty() || path.find('"') != std::string_view::npos) return false;
         c.op = Op::TapPath;
-        c.text = std::string(w[1].substr(1));
+        c.text = std::string(path);
         return true;
       }
       [[fallthrough]];
@@ -140,6 +144,7 @@ bool Fill(ScriptCommand& c, const std::vector<std::string_view>& w) {
 bool ParseScript(std::string_view text, const std::string& fileLabel, Script& out, std::string& error) {
   out.file = fileLabel;
   out.commands.clear();
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
   int lineNo = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -150,6 +155,14 @@ bool ParseScript(std::string_view text, const std::string& fileLabel, Script& ou
     if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     auto w = Words(line);
     if (w.empty()) continue;
+    // tap @"Path/With Spaces": the quoted path is one word.
+    if (w.size() > 2 && w[0] == "tap" && w[1].substr(0, 2) == "@\"") {
+      size_t open = line.find("@\"");
+      size_t close = line.find('"', open + 2);
+      if (close != std::string_view::npos &&
+          line.substr(close + 1).find_first_not_of(" \t\r") == std::string_view::npos)
+        w = {w[0], line.substr(open, close + 1 - open)};
+    }
     const Shape* shape = nullptr;
     for (const Shape& s : kShapes)
       if (w[0] == s.name) shape = &s;
@@ -177,14 +190,12 @@ bool ParseScript(std::string_view text, const std::string& fileLabel, Script& ou
 }
 
 bool ReadScriptFile(const std::string& path, Script& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the script file";
+  std::string text, why;
+  if (!ReadFileText(path, text, &why, size_t(16) << 20)) {
+    error = Abbreviate(path) + ": the script file " + why;
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ParseScript(ss.str(), path, out, error);
+  return ParseScript(text, path, out, error);
 }
 
 }  // namespace engine

@@ -175,7 +175,22 @@ struct BuildContext {
   std::vector<std::pair<std::string, Ref<GameObject>>>* templates;
   std::vector<std::pair<Component*, const json*>> fieldWork;
   std::vector<std::pair<GameObject*, const json*>> overrideWork;
+  size_t objectLimit = 0;  // the world's object count this load may not pass
+  bool overLimit = false;
 };
+
+// The most objects one scene file may build (with its templates and repeats); what
+// goes past it is left out with one log line.
+constexpr size_t kMaxObjectsPerScene = 100000;
+
+bool WithinObjectLimit(BuildContext& ctx, const std::string& name) {
+  if (ctx.world.objectCount() < ctx.objectLimit) return true;
+  if (!ctx.overLimit)
+    LogError("scene file ", ctx.label, ": more than ", kMaxObjectsPerScene, " objects; '", name,
+             "' and what follows it are left out");
+  ctx.overLimit = true;
+  return false;
+}
 
 // Numbers from files are clamped into range: converting an out-of-range double is
 // undefined behaviour.
@@ -597,6 +612,7 @@ void BuildEntry(BuildContext& ctx, const json& j, GameObject* parent, int scene,
 
 void BuildObject(BuildContext& ctx, const json& j, GameObject* parent, int scene, const std::string& name,
                  const Vec3& offset, std::vector<GameObject*>* made) {
+  if (!WithinObjectLimit(ctx, name)) return;
   GameObject* g = nullptr;
   if (auto tpl = j.find("template"); tpl != j.end()) {
     GameObject* proto = tpl->is_string() ? ResolveTemplate(ctx, tpl->get<std::string>()) : nullptr;
@@ -683,6 +699,7 @@ std::vector<GameObject*> BuildScene(World& world, const SceneData& data, int sce
                                     std::vector<std::pair<std::string, Ref<GameObject>>>* templatesOut) {
   std::vector<std::pair<std::string, Ref<GameObject>>> localTemplates;
   BuildContext ctx{world, data.label, sceneHandle, {}, templatesOut ? templatesOut : &localTemplates, {}, {}};
+  ctx.objectLimit = world.objectCount() + kMaxObjectsPerScene;
   world.BeginBatch();
   if (auto tpls = data.root.find("templates"); tpls != data.root.end()) {
     if (!tpls->is_array()) {

@@ -1,21 +1,13 @@
 #include "engine/audio/ClipBank.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/assets/Registry.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
-
-bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // Scene files say "clip:NAME"; the scene loader resolves on the main thread and may
 // prefetch on its worker.
@@ -75,7 +67,12 @@ std::unique_ptr<ClipData> ClipBank::LoadFile(std::string_view name) const {
                                               std::filesystem::path(AssetsDir()) / "sounds" / file};
   for (const auto& path : candidates) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes)) continue;
+    std::string why;
+    if (!ReadFileBytes(path.string(), bytes, &why)) {
+      if (why == "not found") continue;
+      LogWarning("Audio: clip '", name, "' (", path.string(), ") ", why, "; it stays silent");
+      return nullptr;
+    }
     DecodedAudio audio;
     std::string error;
     if (!DecodeWav(bytes, audio, error)) {

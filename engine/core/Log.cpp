@@ -1,6 +1,8 @@
 // Log sink: stderr plus an optional file, and a small ring of recent lines for tests.
 #include "engine/core/Log.h"
 
+#include "engine/core/FileRead.h"
+
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -26,6 +28,7 @@ const char* LevelName(LogLevel level) {
     case LogLevel::Warning:
       return "warning";
     case LogLevel::Error:
+    case LogLevel::Off:
       return "error";
   }
   return "?";
@@ -49,7 +52,7 @@ bool LogOpenFile(const std::string& path) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
-  s.file = std::fopen(path.c_str(), "a");
+  s.file = OpenPrivateForAppend(path);
   return s.file != nullptr;
 }
 

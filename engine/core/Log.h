@@ -7,7 +7,7 @@
 
 namespace engine {
 
-enum class LogLevel { Debug, Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error, Off };  // Off: only as a minimum level (writes nothing)
 
 void LogWrite(LogLevel level, std::string_view message);
 bool LogOpenFile(const std::string& path);  // false when the file cannot be opened

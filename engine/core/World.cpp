@@ -60,8 +60,9 @@ void World::Frame(float realDt) {
   time_.time += time_.deltaTime;
   ++time_.frameCount;
 
-  scenes_->ActivatePending();                               // 2
-  RunStarts();                                              // 3
+  scenes_->ActivatePending();  // 2
+  RunStarts();                 // 3
+  for (EngineSystem* s : systems_) s->TakeInput();
   RunFixedSteps();                                          // 4
   for (EngineSystem* s : systems_) s->PointerEvents();      // 5
   for (size_t i = 0, n = updateList_.size(); i < n; ++i) {  // 6
@@ -164,12 +165,13 @@ void World::Attach(GameObject* obj, GameObject* parent) {
 }
 
 void World::Detach(GameObject* obj) {
-  if (obj->parent_) {
-    auto& ch = obj->parent_->children_;
-    ch.erase(std::remove(ch.begin(), ch.end(), obj), ch.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), obj), roots_.end());
-  }
+  // Searched from the back: objects are destroyed last first, so a whole list goes in
+  // linear time.
+  auto drop = [obj](std::vector<GameObject*>& list) {
+    auto it = std::find(list.rbegin(), list.rend(), obj);
+    if (it != list.rend()) list.erase(std::next(it).base());
+  };
+  drop(obj->parent_ ? obj->parent_->children_ : roots_);
   obj->parent_ = nullptr;
 }
 
@@ -314,7 +316,7 @@ void World::DestroyNow(GameObject* obj) {
   Ref<GameObject> self(obj);
   obj->pendingDestroy_ = true;
   if (obj->activeInHierarchy_) Deactivate(obj);
-  std::vector<Ref<GameObject>> kids(obj->children_.begin(), obj->children_.end());
+  std::vector<Ref<GameObject>> kids(obj->children_.rbegin(), obj->children_.rend());  // last child first
   for (auto& k : kids)
     if (GameObject* g = k.get()) DestroyNow(g);
   if (!self) return;
@@ -352,8 +354,8 @@ void World::DontDestroyOnLoad(GameObject* obj) {
 
 void World::DestroyScene(int sceneHandle) {
   std::vector<Ref<GameObject>> doomed;
-  for (GameObject* r : roots_)
-    if (r->scene_ == sceneHandle) doomed.emplace_back(r);
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)  // last root first: linear removal
+    if ((*it)->scene_ == sceneHandle) doomed.emplace_back(*it);
   for (auto& d : doomed)
     if (GameObject* g = d.get()) DestroyNow(g);
   // Prototypes that belong to the scene (scene-local templates) go too.

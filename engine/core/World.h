@@ -5,10 +5,11 @@
 //  1) input for the frame (fed by the caller before Frame)
 //  2) a finished scene load is activated (old scenes destroyed, survivors kept, creation
 //     and enable, scene-loaded notification)
-//  3) pending start steps
+//  3) pending start steps, then systems' TakeInput (the UI's presses, taps and drags:
+//     a press that went down on the UI is hidden from the scene before anything reads it)
 //  4) zero or more fixed steps of 0.02 s game time: FixedUpdate, then each system's
 //     FixedStep (physics simulation and its contact / trigger notifications)
-//  5) pointer events (systems' PointerEvents: UI first, then colliders)
+//  5) pointer events (systems' PointerEvents: colliders)
 //  6) Update
 //  7) routines and delayed calls that are due
 //  8) LateUpdate, then systems' LateFrame (tweens)
@@ -63,6 +64,7 @@ class EngineSystem {
   virtual ~EngineSystem() = default;
   virtual int order() const { return 0; }
   virtual void FixedStep(float /*dt*/) {}
+  virtual void TakeInput() {}
   virtual void PointerEvents() {}
   virtual void LateFrame() {}
   virtual void Draw() {}

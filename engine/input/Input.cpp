@@ -5,6 +5,8 @@
 namespace engine {
 
 void Input::BeginFrame() {
+  claimed_.clear();
+  sceneTouchesStale_ = true;
   pointerDown_ = false;
   pointerUp_ = false;
   pointerConsumed_ = false;
@@ -50,7 +52,25 @@ void Input::PointerRelease(Vec2 p) {
   pointerUp_ = true;
 }
 
+void Input::ClaimTouch(int fingerId) {
+  if (std::find(claimed_.begin(), claimed_.end(), fingerId) != claimed_.end()) return;
+  claimed_.push_back(fingerId);
+  sceneTouchesStale_ = true;
+}
+
+const std::vector<Touch>& Input::sceneTouches() const {
+  if (claimed_.empty()) return touches_;
+  if (sceneTouchesStale_) {
+    sceneTouches_.clear();  // keeps its capacity: no allocation in steady play
+    for (const Touch& t : touches_)
+      if (std::find(claimed_.begin(), claimed_.end(), t.fingerId) == claimed_.end()) sceneTouches_.push_back(t);
+    sceneTouchesStale_ = false;
+  }
+  return sceneTouches_;
+}
+
 void Input::TouchEvent(int fingerId, TouchPhase phase, Vec2 p) {
+  sceneTouchesStale_ = true;
   auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == fingerId; });
   if (phase == TouchPhase::Began) {
     if (it == touches_.end()) {

@@ -24,16 +24,25 @@ struct Touch {
 
 class Input {
  public:
-  // Primary pointer (left mouse button or first touch). Button index 0 only.
-  bool GetMouseButtonDown(int button = 0) const { return button == 0 && pointerDown_; }
-  bool GetMouseButton(int button = 0) const { return button == 0 && pointerHeld_; }
-  bool GetMouseButtonUp(int button = 0) const { return button == 0 && pointerUp_; }
+  // Primary pointer (left mouse button or first touch). Button index 0 only. A press that
+  // went down on the UI is the UI's: from its first frame to its release these read false.
+  bool GetMouseButtonDown(int button = 0) const { return button == 0 && pointerDown_ && !pointerConsumed_; }
+  bool GetMouseButton(int button = 0) const { return button == 0 && pointerHeld_ && !pointerConsumed_; }
+  bool GetMouseButtonUp(int button = 0) const { return button == 0 && pointerUp_ && !pointerConsumed_; }
   Vec2 mousePosition() const { return pointerPosition_; }
   Vec2 pointerDelta() const { return pointerDelta_; }
 
-  int touchCount() const { return static_cast<int>(touches_.size()); }
-  const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
-  const std::vector<Touch>& touches() const { return touches_; }
+  // Touches, less the fingers that went down on the UI (those are the UI's until lifted).
+  int touchCount() const { return static_cast<int>(sceneTouches().size()); }
+  const Touch& GetTouch(int i) const { return sceneTouches().at(static_cast<size_t>(i)); }
+  const std::vector<Touch>& touches() const { return sceneTouches(); }
+
+  // The platform's view, UI presses included: what the UI's event system reads.
+  struct RawPointer {
+    bool down = false, held = false, up = false;
+  };
+  RawPointer raw() const { return RawPointer{pointerDown_, pointerHeld_, pointerUp_}; }
+  const std::vector<Touch>& allTouches() const { return touches_; }
 
   Vec3 acceleration() const { return acceleration_; }
   bool GetKeyDown(Key k) const { return keysDown_[static_cast<int>(k)]; }
@@ -63,6 +72,8 @@ class Input {
       keysDown_[static_cast<int>(Key::Back)] = keysDown_[static_cast<int>(Key::Escape)] = false;
   }
   bool pointerConsumed() const { return pointerConsumed_; }
+  // The UI holds this finger this frame: it leaves the toys' touches.
+  void ClaimTouch(int fingerId);
 
  private:
   bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false, pointerConsumed_ = false;
@@ -70,6 +81,10 @@ class Input {
   Vec2 pointerPosition_{0.0f}, pointerDelta_{0.0f}, releaseAt_{0.0f};
   int primaryFinger_ = -1;
   std::vector<Touch> touches_;
+  std::vector<int> claimed_;  // fingers the UI holds this frame
+  const std::vector<Touch>& sceneTouches() const;
+  mutable std::vector<Touch> sceneTouches_;  // touches_ less claimed_, rebuilt when stale
+  mutable bool sceneTouchesStale_ = true;
   Vec3 acceleration_{0.0f, 0.0f, -1.0f};  // lying flat, screen up
   bool keysDown_[static_cast<int>(Key::Count)] = {};
   bool keysHeld_[static_cast<int>(Key::Count)] = {};

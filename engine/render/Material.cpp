@@ -3,13 +3,13 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Registry.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 
@@ -141,9 +141,12 @@ MaterialPtr LoadMaterialFile(std::string_view name) {
       return nullptr;
     }
   std::filesystem::path path = std::filesystem::path(AssetsDir()) / "materials" / (std::string(name) + ".json");
-  std::ifstream in(path);
-  if (!in) return nullptr;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  std::string text, why;
+  if (!ReadFileText(path.string(), text, &why)) {
+    if (why != "not found") LogError("material file ", path.string(), " ", why);
+    return nullptr;
+  }
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     LogError("material file is not a JSON object: ", path.string());
     return nullptr;

@@ -13,7 +13,8 @@
 //   Sprite   _BaseColor, the sprite's texture, vertex colour
 //   Neon     _BaseColor, _EmissionColor, _GlowStrength: emissive, feeds bloom
 //   Water    _BaseColor, _BaseMap, _WavePosition (uv xy), _WaveTime, _WaveLimit, _WaveSpeed
-//   Line     _BaseColor x vertex colour, _BaseMap stretched along the line
+//   Line     _BaseColor x vertex colour (_TintOnly 1: _BaseColor alone), _BaseMap stretched along
+//            the line, edges feathered
 //   Particle _BaseColor x vertex colour, soft round point
 // A texture property whose shader reads the main texture under another name (say
 // "Texture2D_BEABFA07" for a sheet) is bound through SetMainTextureName.

@@ -11,6 +11,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/GpuRelease.h"
 #include "engine/render/Hash.h"
+#include "engine/render/LineGeometry.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/Renderers.h"
 
@@ -94,6 +95,7 @@ struct RenderSystem::Impl {
   std::vector<Opaque> opaque;
   std::vector<Transparent> transparent;
   std::vector<Camera*> cameras;
+  std::vector<MaterialPtr> lineMaterials;  // one per blending of line materials, kept for the run
   uint64_t hash = 0;
 
   void Build(World& world);
@@ -165,65 +167,34 @@ void RenderSystem::Impl::EmitSprite(SpriteRenderer& sr) {
 }
 
 void RenderSystem::Impl::EmitLine(LineRenderer& lr, const Camera& cam) {
-  const auto& pts = lr.positions();
   const MaterialPtr& mat = lr.drawMaterial();
-  if (pts.size() < 2 || !mat) return;
+  if (lr.positions().size() < 2 || !mat) return;
   uint32_t first = uint32_t(frame.streamIndices.size());
-  const Transform& t = lr.transform();
-  size_t n = pts.size();
-  size_t segs = lr.loop ? n : n - 1;
-  // Cumulative length for colour and width along the line.
-  float total = 0.0f;
-  for (size_t i = 0; i < segs; ++i) {
-    Vec3 a = lr.useWorldSpace ? pts[i] : t.TransformPoint(pts[i]);
-    Vec3 b = lr.useWorldSpace ? pts[(i + 1) % n] : t.TransformPoint(pts[(i + 1) % n]);
-    total += glm::length(b - a);
+  if (mat->shader() != ShaderKind::Line) {
+    AppendLineGeometry(lr, Forward(cam), Color(1.0f), LineVertexColor::Multiply, frame.stream, frame.streamIndices);
+    AddStream(mat.get(), nullptr, first);
+    return;
   }
-  Vec3 view = Forward(cam);
-  float run = 0.0f;
-  auto widthAt = [&](float k) { return glm::mix(lr.startWidth, lr.endWidth, k) * 0.5f; };
-  auto colorAt = [&](float k) { return PackRGBA8(glm::mix(lr.startColor, lr.endColor, k)); };
-  auto disc = [&](Vec3 c, float r, uint32_t col, int vertices) {
-    int steps = std::clamp(vertices * 2 + 4, 6, 32);
-    Vec3 right = glm::normalize(glm::cross(view, Vec3(0, 1, 0)));
-    if (!IsFinite(right) || glm::length(right) < 0.5f) right = Vec3(1, 0, 0);
-    Vec3 up = glm::normalize(glm::cross(right, view));
-    uint32_t base = uint32_t(frame.stream.size());
-    frame.stream.push_back(StreamVertex{c, Vec2(0.5f), col});
-    for (int s = 0; s <= steps; ++s) {
-      float a = float(s) / float(steps) * 2.0f * kPi;
-      frame.stream.push_back(StreamVertex{c + (right * std::cos(a) + up * std::sin(a)) * r, Vec2(0.5f), col});
-    }
-    for (int s = 0; s < steps; ++s)
-      for (uint32_t i : {base, base + 1 + uint32_t(s), base + 2 + uint32_t(s)}) frame.streamIndices.push_back(i);
-  };
-  for (size_t i = 0; i < segs; ++i) {
-    Vec3 a = lr.useWorldSpace ? pts[i] : t.TransformPoint(pts[i]);
-    Vec3 b = lr.useWorldSpace ? pts[(i + 1) % n] : t.TransformPoint(pts[(i + 1) % n]);
-    float len = glm::length(b - a);
-    float k0 = total > 0 ? run / total : 0.0f, k1 = total > 0 ? (run + len) / total : 1.0f;
-    run += len;
-    if (len < 1e-7f) continue;
-    Vec3 side = glm::cross(view, (b - a) / len);
-    float sl = glm::length(side);
-    if (sl < 1e-6f) continue;
-    side /= sl;
-    float w0 = widthAt(k0), w1 = widthAt(k1);
-    uint32_t c0 = colorAt(k0), c1 = colorAt(k1);
-    uint32_t base = uint32_t(frame.stream.size());
-    frame.stream.push_back(StreamVertex{a - side * w0, Vec2(k0, 0), c0});
-    frame.stream.push_back(StreamVertex{b - side * w1, Vec2(k1, 0), c1});
-    frame.stream.push_back(StreamVertex{b + side * w1, Vec2(k1, 1), c1});
-    frame.stream.push_back(StreamVertex{a + side * w0, Vec2(k0, 1), c0});
-    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) frame.streamIndices.push_back(base + k);
-    bool joint = (i + 1 < segs) || lr.loop;
-    if (joint && lr.numCornerVertices > 0) disc(b, w1, c1, lr.numCornerVertices);
+  // Line materials differ in their tint only (each renderer may own a copy): the tint goes
+  // into the vertex colours and every line with the same blending shares one draw.
+  const LineVertexColor mode =
+      mat->GetFloat("_TintOnly") > 0.5f ? LineVertexColor::TintOnly : LineVertexColor::Multiply;
+  AppendLineGeometry(lr, Forward(cam), mat->color(), mode, frame.stream, frame.streamIndices);
+  const Material* shared = nullptr;
+  for (const MaterialPtr& m : lineMaterials)
+    if (m->blend == mat->blend && m->renderQueue == mat->renderQueue && m->doubleSided == mat->doubleSided)
+      shared = m.get();
+  if (!shared) {
+    MaterialPtr m = Material::Create(ShaderKind::Line);
+    m->blend = mat->blend;
+    m->renderQueue = mat->renderQueue;
+    m->doubleSided = mat->doubleSided;
+    m->name = "line (shared)";
+    lineMaterials.push_back(m);
+    shared = m.get();
   }
-  if (!lr.loop && lr.numCapVertices > 0) {
-    disc(lr.useWorldSpace ? pts.front() : t.TransformPoint(pts.front()), widthAt(0), colorAt(0), lr.numCapVertices);
-    disc(lr.useWorldSpace ? pts.back() : t.TransformPoint(pts.back()), widthAt(1), colorAt(1), lr.numCapVertices);
-  }
-  AddStream(mat.get(), nullptr, first);
+  TexturePtr tex = mat->mainTexture();
+  AddStream(shared, tex.get(), first);
 }
 
 void RenderSystem::Impl::EmitParticles(ParticleSystem& ps, const Camera& cam) {

@@ -209,6 +209,11 @@ void LineRenderer::SetPositions(const std::vector<Vec3>& p) {
   ++version_;
 }
 
+void LineRenderer::AddPosition(const Vec3& p) {
+  positions_.push_back(p);
+  ++version_;
+}
+
 Bounds LineRenderer::worldBounds() const {
   if (positions_.empty()) return Bounds{transform().position(), Vec3(0.0f)};
   Bounds b{useWorldSpace ? positions_[0] : transform().TransformPoint(positions_[0]), Vec3(0.0f)};

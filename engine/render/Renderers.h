@@ -128,6 +128,7 @@ class LineRenderer final : public Renderer {
   void SetPosition(int i, const Vec3& p);
   Vec3 GetPosition(int i) const;
   void SetPositions(const std::vector<Vec3>& p);
+  void AddPosition(const Vec3& p);  // one more point at the end (amortised, no copy of the rest)
   const std::vector<Vec3>& positions() const { return positions_; }
   uint32_t version() const { return version_; }
 

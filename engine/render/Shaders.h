@@ -94,6 +94,11 @@ void main() {
     col.rgb += vec3(0.55, 0.7, 0.8) * band * fade;
   }
   fragColor = col;
+#elif defined(SHADER_LINE)
+  // v runs 0 -> 1 across the line: both edges fade out over about a pixel.
+  float d = abs(vRawUV.y * 2.0 - 1.0);
+  float edge = clamp((1.0 - d) / max(fwidth(d), 1e-4), 0.0, 1.0);
+  fragColor = vec4(base.rgb, base.a * edge);
 #elif defined(SHADER_PARTICLE)
   float d = length(vRawUV - vec2(0.5)) * 2.0;
   float soft = clamp(1.0 - d, 0.0, 1.0);

@@ -2,13 +2,13 @@
 #include "engine/render/Sprite.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Registry.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -55,8 +55,10 @@ SpritePtr LoadGenerated(std::string_view name) {
   if (!tex) return nullptr;
   tex->name = base;
   auto s = CreateSprite(tex, Vec4(0.0f), Vec2(0.5f), 100.0f, base);
-  std::ifstream meta(dir / (base + ".json"));
-  if (meta) {
+  std::string meta, why;
+  if (!ReadFileText((dir / (base + ".json")).string(), meta, &why)) {
+    if (why != "not found") LogWarning("sprite ", base, ".json ", why, "; defaults used");
+  } else {
     nlohmann::json j = nlohmann::json::parse(meta, nullptr, false);
     auto vec = [&](const char* key, float* out, size_t n) {
       auto it = j.find(key);

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/GpuRelease.h"
 
@@ -107,12 +107,12 @@ TexturePtr Texture::DecodePNG(const uint8_t* data, size_t size) {
 }
 
 TexturePtr Texture::LoadPNG(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    LogError("PNG file not found: ", path);
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadFileBytes(path, bytes, &why)) {
+    LogError("PNG file ", path, " ", why);
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto t = DecodePNG(bytes.data(), bytes.size());
   if (!t) LogError("PNG file could not be loaded: ", path);
   return t;

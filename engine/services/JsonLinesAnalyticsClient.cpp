@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine::services {
@@ -64,13 +65,29 @@ std::string JsonLinesAnalyticsClient::FormatLine(std::string_view name, const An
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// The log keeps the newest events: when it would pass its size, it becomes PATH.1
+// (replacing the older one) and a new log begins.
+void JsonLinesAnalyticsClient::Rotate() {
+  std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ec;
+  std::filesystem::rename(path_, path_ + ".1", ec);
+  if (ec) LogWarning("Analytics log ", path_, " could not be rotated (", ec.message(), ")");
+  bytes_ = 0;
+}
+
 bool JsonLinesAnalyticsClient::EnsureOpen() {
   if (file_) return true;
   if (failed_ || path_.empty()) return false;
   std::error_code ec;
   auto parent = std::filesystem::path(path_).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  file_ = std::fopen(path_.c_str(), "ab");
+  file_ = OpenPrivateForAppend(path_);
+  if (file_) {
+    std::fseek(file_, 0, SEEK_END);
+    long at = std::ftell(file_);
+    bytes_ = at > 0 ? size_t(at) : 0;
+  }
   if (!file_) {
     failed_ = true;
     LogError("Analytics log ", path_, " cannot be opened for writing (", std::strerror(errno),
@@ -90,6 +107,9 @@ void JsonLinesAnalyticsClient::LogEvent(std::string_view name, const AnalyticsPa
   if (!EnsureOpen()) return;
   std::string text = FormatLine(name, params, timed);
   text.push_back('\n');
+  if (bytes_ > 0 && bytes_ + text.size() > rotateBytes_) Rotate();
+  if (!file_ && !EnsureOpen()) return;
+  bytes_ += text.size();
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
     LogError("Analytics log ", path_, " cannot be written (", std::strerror(errno),
              "); analytics events are not recorded");

@@ -2,10 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <map>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -52,6 +60,16 @@ void SettingsStore::OpenInMemory() {
 namespace {
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// How long a write waits for another process that holds the file's write lock.
+constexpr int kBusyTimeoutMs = 1000;
+// Probes past damaged pages when rows are salvaged (rowids of a settings table are small).
+constexpr int kSalvageMaxMisses = 4096;
+
+bool IsDamageCode(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
 void MoveAside(const std::string& file) {
   namespace fs = std::filesystem;
   auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
@@ -67,96 +85,188 @@ void MoveAside(const std::string& file) {
       LogWarning("settings store: kept the damaged file as ", to.string());
   }
 }
-}  // namespace
 
-bool SettingsStore::OpenFile(const std::string& file) {
-  Impl& m = *impl_;
-  if (sqlite3_open_v2(file.c_str(), &m.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    LogError("settings store: cannot open ", file, ": ", m.db ? sqlite3_errmsg(m.db) : "out of memory");
-    m.Finalize();
+// The settings file and its journals are the user's alone (0600), whatever the umask.
+void MakePrivate(const std::string& file) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string f = file + suffix;
+    if (suffix[0] == '\0') {
+      int fd = ::open(f.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
+    ::chmod(f.c_str(), 0600);  // journals that do not exist yet inherit the file's mode
+  }
+}
+
+std::string Text(sqlite3_stmt* st, int col) {
+  const unsigned char* t = sqlite3_column_text(st, col);
+  return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+// The prefs table must be a table with the key, kind and value columns.
+bool HasExpectedSchema(sqlite3* db, std::string& why) {
+  sqlite3_stmt* st = nullptr;
+  bool isTable = false;
+  if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name='prefs';", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    isTable = Text(st, 0) == "table";
+  sqlite3_finalize(st);
+  if (!isTable) {
+    why = "its prefs entry is not a table";
     return false;
   }
-  sqlite3_busy_timeout(m.db, 200);
-  bool ok = Exec(m.db, "PRAGMA journal_mode=WAL;") && Exec(m.db, "PRAGMA synchronous=FULL;") &&
-            Exec(m.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);");
-  if (ok) {
-    sqlite3_stmt* check = nullptr;
-    ok = sqlite3_prepare_v2(m.db, "PRAGMA quick_check;", -1, &check, nullptr) == SQLITE_OK &&
-         sqlite3_step(check) == SQLITE_ROW &&
-         std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-    sqlite3_finalize(check);
-  }
-  if (ok) {
-    sqlite3_stmt* all = nullptr;
-    ok = sqlite3_prepare_v2(m.db, "SELECT key, kind, value FROM prefs;", -1, &all, nullptr) == SQLITE_OK;
-    while (ok) {
-      int rc = sqlite3_step(all);
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) {
-        ok = false;
-        break;
-      }
-      auto text = [&](int col) {
-        const unsigned char* t = sqlite3_column_text(all, col);
-        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-      };
-      std::string kind = text(1);
-      if (kind != "int" && kind != "string") continue;  // rows of unknown kinds are left alone
-      m.cache[text(0)] = {kind, text(2)};
-    }
-    sqlite3_finalize(all);
-  }
-  ok = ok &&
-       sqlite3_prepare_v2(m.db,
-                          "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET "
-                          "kind=excluded.kind, value=excluded.value;",
-                          -1, &m.put, nullptr) == SQLITE_OK &&
-       sqlite3_prepare_v2(m.db, "DELETE FROM prefs WHERE key=?1;", -1, &m.del, nullptr) == SQLITE_OK;
-  if (!ok) {
-    LogError("settings store: ", file, " is damaged or locked: ", sqlite3_errmsg(m.db));
-    m.Finalize();
-    m.cache.clear();
+  std::vector<std::string> columns;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid;", -1, &st, nullptr) ==
+      SQLITE_OK)
+    while (sqlite3_step(st) == SQLITE_ROW) columns.push_back(Text(st, 0));
+  sqlite3_finalize(st);
+  if (columns != std::vector<std::string>{"key", "kind", "value"}) {
+    why = "its prefs table has other columns";
     return false;
   }
   return true;
 }
 
-bool SettingsStore::Open(const std::string& dataDir) {
+}  // namespace
+
+SettingsStore::OpenResult SettingsStore::OpenFile(const std::string& file) {
+  Impl& m = *impl_;
+  auto give_up = [&](OpenResult r, const std::string& why) {
+    LogError("settings store: ", file, " ", why);
+    m.Finalize();
+    m.cache.clear();
+    return r;
+  };
+  int rc = sqlite3_open_v2(file.c_str(), &m.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                           vfs_.empty() ? nullptr : vfs_.c_str());
+  if (rc != SQLITE_OK)
+    return give_up(OpenResult::Unavailable,
+                   std::string("cannot be opened: ") + (m.db ? sqlite3_errmsg(m.db) : "out of memory"));
+  sqlite3_busy_timeout(m.db, kBusyTimeoutMs);
+  auto step_failed = [&](const char* what) {
+    int code = sqlite3_extended_errcode(m.db);
+    return give_up(IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Unavailable,
+                   std::string(what) + ": " + sqlite3_errmsg(m.db));
+  };
+  if (!Exec(m.db, "PRAGMA journal_mode=WAL;") || !Exec(m.db, "PRAGMA synchronous=FULL;"))
+    return step_failed("cannot be prepared for use");
+  if (!Exec(m.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);"))
+    return step_failed("has no usable settings table");
+  std::string why;
+  if (!HasExpectedSchema(m.db, why)) return give_up(OpenResult::Damaged, "is not a settings file: " + why);
+  {
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(m.db, "PRAGMA quick_check;", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW ? Text(check, 0) : std::string();
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) return step_failed("cannot be checked");
+    if (verdict != "ok") {
+      for (char& c : verdict)
+        if (c == '\n') c = ' ';
+      return give_up(OpenResult::Damaged, "failed its integrity check (" + Abbreviate(verdict, 200) + ")");
+    }
+  }
+  {
+    sqlite3_stmt* all = nullptr;
+    rc = sqlite3_prepare_v2(m.db, "SELECT key, kind, value FROM prefs;", -1, &all, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+      rc = sqlite3_step(all);
+      if (rc != SQLITE_ROW) break;
+      std::string kind = Text(all, 1);
+      if (kind != "int" && kind != "string") continue;  // rows of unknown kinds are left alone
+      m.cache[Text(all, 0)] = {kind, Text(all, 2)};
+    }
+    sqlite3_finalize(all);
+    if (rc != SQLITE_DONE) return step_failed("cannot be read");
+  }
+  if (sqlite3_prepare_v2(m.db,
+                         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET "
+                         "kind=excluded.kind, value=excluded.value;",
+                         -1, &m.put, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(m.db, "DELETE FROM prefs WHERE key=?1;", -1, &m.del, nullptr) != SQLITE_OK)
+    return step_failed("cannot be written");
+  return OpenResult::Ok;
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::Salvage(const std::string& file) const {
+  std::vector<Entry> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, vfs_.empty() ? nullptr : vfs_.c_str()) != SQLITE_OK) {
+    sqlite3_close(db);
+    return rows;
+  }
+  std::string why;
+  sqlite3_stmt* st = nullptr;
+  if (HasExpectedSchema(db, why) &&
+      sqlite3_prepare_v2(db, "SELECT rowid, key, kind, value FROM prefs WHERE rowid >= ?1 ORDER BY rowid;", -1, &st,
+                         nullptr) == SQLITE_OK) {
+    // Walk the table in rowid order; where a damaged page stops the walk, probe on past
+    // it one rowid at a time.
+    sqlite3_int64 next = std::numeric_limits<sqlite3_int64>::min();
+    int misses = 0;
+    while (misses < kSalvageMaxMisses) {
+      sqlite3_reset(st);
+      sqlite3_bind_int64(st, 1, next);
+      int rc;
+      bool progressed = false;
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        sqlite3_int64 id = sqlite3_column_int64(st, 0);
+        std::string kind = Text(st, 2);
+        if (kind == "int" || kind == "string") rows.push_back({Text(st, 1), kind, Text(st, 3)});
+        next = id + 1;
+        progressed = true;
+        misses = 0;
+      }
+      if (rc == SQLITE_DONE) break;
+      if (next == std::numeric_limits<sqlite3_int64>::min()) next = 1;  // rowids of the table start at 1
+      if (!progressed) {
+        ++misses;
+        ++next;
+      }
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+bool SettingsStore::Open(const std::string& dataDir, const std::string& vfs) {
   Close();
+  vfs_ = vfs;
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
+  const bool existed = fs::exists(dataDir, ec);
+  fs::create_directories(dataDir, ec);
+  if (!existed && fs::is_directory(dataDir, ec)) ::chmod(dataDir.c_str(), 0700);  // a folder we made is private
   path_ = dataDir + "/settings.db";
-  if (OpenFile(path_)) {
+  MakePrivate(path_);
+  OpenResult r = OpenFile(path_);
+  if (r == OpenResult::Ok) {
     inMemory_ = false;
     return true;
   }
-  // Only a file that exists and fails its checks is moved aside; a locked or unwritable
-  // one is left as it is.
-  bool damaged = false;
-  if (std::filesystem::exists(path_, ec)) {
-    sqlite3* probe = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      int rc = sqlite3_prepare_v2(probe, "PRAGMA quick_check;", -1, &st, nullptr);
-      if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
-        damaged = true;
-      else if (rc == SQLITE_OK) {
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
-          damaged = true;
-        else if (rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) != "ok")
-          damaged = true;
-      }
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(probe);
-  }
-  if (damaged) {
+  // A damaged file gives up every row that can still be read, is kept aside, and a fresh
+  // file takes those rows. A locked or unwritable one is left as it is.
+  if (r == OpenResult::Damaged) {
+    std::vector<Entry> rows = Salvage(path_);
     MoveAside(path_);
-    if (OpenFile(path_)) {
-      LogWarning("settings store: started a new settings file at ", path_);
+    MakePrivate(path_);
+    if (OpenFile(path_) == OpenResult::Ok) {
       inMemory_ = false;
+      size_t kept = 0;
+      for (const Entry& e : rows) {
+        if (e.kind == "int") {
+          char* endp = nullptr;
+          long v = std::strtol(e.value.c_str(), &endp, 10);
+          if (e.value.empty() || *endp != '\0' || v < INT32_MIN || v > INT32_MAX) continue;
+          kept += Write(e.key, "int", true, int(v), {});
+        } else {
+          kept += Write(e.key, "string", false, 0, e.value);
+        }
+      }
+      LogWarning("settings store: started a new settings file at ", path_, " and recovered ", kept,
+                 kept == 1 ? " setting" : " settings", " from the damaged one");
       return false;
     }
   }

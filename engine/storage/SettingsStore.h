@@ -1,8 +1,10 @@
 // The persistent key-value store of strings and 32-bit integers, kept in an SQLite
 // file (table prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)). Every write is
-// committed (WAL, synchronous FULL) before the call returns. A file that cannot be
-// opened, is locked or is damaged is logged and moved aside (never deleted), and the
-// store runs in memory so the app still works.
+// committed (WAL, synchronous FULL) before the call returns; a write waits up to a
+// second for another process's lock. A damaged file (a bad page, or a prefs entry that
+// is not the settings table) gives up every row still readable to a fresh file and is
+// moved aside, never deleted; a file that cannot be opened or is locked is logged and
+// the store runs in memory, so the app still works.
 //
 // States: closed -> open on file | open in memory (fallback) -> closed.
 #pragma once
@@ -23,9 +25,11 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // Opens DIR/settings.db, creating DIR when needed. Returns false when it fell back
-  // to memory (the reason is logged).
-  bool Open(const std::string& dataDir);
+  // Opens DIR/settings.db, creating DIR (0700) and the file (0600) when needed. Returns
+  // false when the file could not be used as it was: the store then runs in memory, or
+  // on a fresh file that took every row the damaged one still gave (the reason is
+  // logged). vfs names an SQLite VFS to use instead of the default (tests).
+  bool Open(const std::string& dataDir, const std::string& vfs = {});
   void OpenInMemory();
   void Close();
   bool inMemory() const { return inMemory_; }
@@ -51,10 +55,13 @@ class SettingsStore {
 
  private:
   struct Impl;
-  bool OpenFile(const std::string& file);
+  enum class OpenResult { Ok, Damaged, Unavailable };
+  OpenResult OpenFile(const std::string& file);
+  std::vector<Entry> Salvage(const std::string& file) const;
   bool Write(std::string_view key, const char* kind, bool isInt, int iv, std::string_view sv);
   std::unique_ptr<Impl> impl_;
   std::string path_;
+  std::string vfs_;
   bool inMemory_ = true;
 };
 

@@ -124,7 +124,7 @@ void EventSystem::Up(Pointer& p, Vec2 pos) {
 
 void EventSystem::Process(Input& input, int w, int h) {
   threshold_ = fixedThreshold_ > 0.0f ? fixedThreshold_ : std::max(6.0f, 0.012f * static_cast<float>(std::min(w, h)));
-  const bool touching = input.touchCount() > 0;
+  const bool touching = !input.allTouches().empty();
   bool anyFingerSlot = false;
   for (const Pointer& p : pointers_) anyFingerSlot |= p.inUse && p.id >= 0;
 
@@ -134,12 +134,12 @@ void EventSystem::Process(Input& input, int w, int h) {
       Up(*m, m->lastPos);
       m->inUse = false;
     }
-    if (input.GetMouseButtonDown()) {
+    if (input.raw().down) {
       primaryFinger_ = -1;
-      for (const Touch& t : input.touches())
+      for (const Touch& t : input.allTouches())
         if (t.phase == TouchPhase::Began && t.position == input.mousePosition()) primaryFinger_ = t.fingerId;
     }
-    for (const Touch& t : input.touches()) {
+    for (const Touch& t : input.allTouches()) {
       Pointer* p = Slot(t.fingerId, t.phase == TouchPhase::Began);
       if (!p) continue;
       if (t.phase == TouchPhase::Began) {
@@ -156,26 +156,30 @@ void EventSystem::Process(Input& input, int w, int h) {
     for (Pointer& p : pointers_) {
       if (!p.inUse || p.id < 0) continue;
       bool present = false;
-      for (const Touch& t : input.touches()) present |= t.fingerId == p.id;
+      for (const Touch& t : input.allTouches()) present |= t.fingerId == p.id;
       if (!present || !p.held) {
         if (p.held) Up(p, p.lastPos);
         if (!present) p.inUse = false;
       }
     }
+    // Fingers that went down on the UI stay the UI's until lifted (the frame they end too).
+    for (const Pointer& p : pointers_)
+      if (p.inUse && p.id >= 0 && p.onUi) input.ClaimTouch(p.id);
     if (Pointer* pf = Slot(primaryFinger_, false); pf && pf->onUi) input.ConsumePointer();
     return;
   }
 
   Pointer* m = Slot(-1, true);
   Vec2 pos = input.mousePosition();
-  if (input.GetMouseButtonDown()) {
+  const Input::RawPointer raw = input.raw();
+  if (raw.down) {
     if (m->held) Up(*m, pos);
     Down(*m, pos);
   } else if (m->held) {
     Move(*m, pos);
   }
   bool consumed = m->held && m->onUi;
-  if (input.GetMouseButtonUp() || (m->held && !input.GetMouseButton())) {
+  if (raw.up || (m->held && !raw.held)) {
     consumed = m->onUi;
     Up(*m, pos);
   }

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 #include <stb/stb_truetype.h>  // font rasteriser (implementation in TruetypeImpl.cpp)
@@ -109,9 +108,7 @@ struct FontLibrary::Impl {
     f.tried = true;
     for (const char* path : kFontPaths[i]) {
       if (!path) continue;
-      std::ifstream in(path, std::ios::binary);
-      if (!in) continue;
-      f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (!ReadFileBytes(path, f.data, nullptr, size_t(64) << 20)) continue;
       int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
       if (offset >= 0 && stbtt_InitFont(&f.info, f.data.data(), offset)) {
         f.ok = true;

@@ -121,7 +121,7 @@ Graphic* UiSystem::Raycast(Vec2 p) {
   return nullptr;
 }
 
-void UiSystem::PointerEvents() {
+void UiSystem::TakeInput() {
   Layout();
   events_.Process(world_.input(), world_.screen().width, world_.screen().height);
   hitsCurrent_ = false;  // handlers may have changed the hierarchy

@@ -34,13 +34,13 @@ class UiSystem final : public EngineSystem {
   static UiSystem* Of(const World& world);
 
   int order() const override { return 50; }
-  void PointerEvents() override;
+  void TakeInput() override;
   void LateFrame() override;
   void Draw() override;
   void AfterSceneChange() override;
   bool ScreenRectOf(const GameObject& obj, Vec4& rect) const override;
 
-  // Lays out every canvas for the current screen (done by PointerEvents and Draw).
+  // Lays out every canvas for the current screen (done by TakeInput and Draw).
   void Layout();
   // Appends every visible graphic, in drawing order, to `batch`.
   void DrawInto(OverlayBatch& batch);

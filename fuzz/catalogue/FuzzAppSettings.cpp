@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = [] {
-    engine::LogSetMinimumLevel(engine::LogLevel::Error);
+    engine::LogSetMinimumLevel(engine::LogLevel::Off);
     return true;
   }();
   (void)quiet;

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
-    engine::LogSetMinimumLevel(engine::LogLevel::Warning);
+    engine::LogSetMinimumLevel(engine::LogLevel::Off);  // a line per input would fill the disk
     return true;
   }();
   (void)quiet;

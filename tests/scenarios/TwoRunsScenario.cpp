@@ -101,6 +101,71 @@ TEST_F(TwoRuns, TheSecondRunKeepsWhatTheFirstStored) {
   for (const auto& [key, value] : expected) EXPECT_EQ(after[key], value) << key << " after the second run";
 }
 
+// The same script with the same seed on a fresh data folder gives the same session, to
+// the last number of the dump.
+TEST_F(TwoRuns, SameSeedSameSession) {
+  const std::string script =
+      "wait 1\n"
+      "tap @Overlay/AgreementPopUp/Card/agreeCheckBox\n"
+      "tap @Overlay/AgreementPopUp/Card/continueBtn\n"
+      "wait 5\n"
+      "tap @SelectionCanvas/ListViewport/SelectionScreen/BubbleWrap_Scene_1\n"
+      "wait 1.5\n"
+      "drag 200 900 900 900 0.5\n"
+      "wait 0.5\n"
+      "dump session.json\n";
+  std::string dumps[2];
+  for (std::string& d : dumps) {
+    std::filesystem::remove_all(dir_ / "data");
+    ASSERT_EQ(RunApp("session", script), 0) << Output("session");
+    std::ifstream in(dir_ / "session.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    d = ss.str();
+  }
+  ASSERT_GT(dumps[0].size(), 1000u);
+  EXPECT_TRUE(dumps[0] == dumps[1]) << "two runs of one seed differ";
+}
+
+// Failures of the program's own inputs end with a message and a non-zero status.
+TEST_F(TwoRuns, BadInputsExitNonZero) {
+  std::filesystem::create_directories(dir_ / "a-folder");
+  { std::ofstream(dir_ / "plain-file") << "x"; }
+  struct Case {
+    const char* what;
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {"a folder as the script", "--headless --script '" + (dir_ / "a-folder").string() + "'", "is a directory"},
+      {"settings of an unusable folder", "--print-settings --data-dir '" + (dir_ / "plain-file" / "sub").string() + "'",
+       "cannot be read"},
+      {"a screen past the largest", "--headless --screen 16384x16384 --script x.script", "--screen expects"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = std::string("cd '") + dir_.string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                            CALMORA_APP_BINARY + "' " + c.args + " > bad.out 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_NE(status, 0) << c.what;
+    EXPECT_NE(Output("bad").find(c.message), std::string::npos) << c.what << ": " << Output("bad");
+  }
+  // A tap off the screen stops the script with an error.
+  EXPECT_NE(RunApp("offscreen", "wait 0.5\ntap 5000 100\n"), 0);
+  EXPECT_NE(Output("offscreen").find("is off the"), std::string::npos) << Output("offscreen");
+  // The log, the store and the analytics log are the user's alone.
+  const std::string logged = "cd '" + dir_.string() + "' && ASAN_OPTIONS=detect_leaks=0 '" + CALMORA_APP_BINARY +
+                             "' --headless --data-dir '" + (dir_ / "data").string() + "' --log '" +
+                             (dir_ / "run.log").string() + "' --script offscreen.script > /dev/null 2>&1";
+  (void)std::system(logged.c_str());
+  for (const auto& f : {dir_ / "run.log", dir_ / "data" / "settings.db"}) {
+    ASSERT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_EQ(std::filesystem::status(f).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << f;
+  }
+  EXPECT_EQ(std::filesystem::status(dir_ / "data").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
 // A returning user meets the same selection screen as on the day the terms were accepted:
 // every entry's rectangle is the same in both runs, and a toy opens from it.
 TEST_F(TwoRuns, TheReturningUsersListIsLaidOutAsOnTheFirstRun) {

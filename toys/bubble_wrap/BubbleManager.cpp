@@ -92,7 +92,9 @@ void BubbleManager::Update() {
   }
 
   engine::Input& input = world().input();
-  if (playing && input.GetMouseButton(0)) {
+  // A finger that slides from the sheet onto the overlay or the banner bursts nothing
+  // there: the bubbles under them are out of sight.
+  if (playing && input.GetMouseButton(0) && !input.IsPointerOverUI()) {
     engine::RaycastHit hit;
     if (engine::physics::RaycastFromScreen(world(), input.mousePosition(), hit) && hit.gameObject &&
         hit.gameObject->CompareTag("Player")) {

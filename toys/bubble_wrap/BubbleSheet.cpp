@@ -1,5 +1,6 @@
 #include "toys/bubble_wrap/BubbleSheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/Registry.h"
@@ -12,7 +13,11 @@ ENGINE_REGISTER_COMPONENT(BubbleSheet);
 
 namespace {
 constexpr float kRowStep = 0.8660254f;  // rows of a staggered sheet sit sqrt(3)/2 pitches apart
-}
+// Limits on what a scene may ask for: a few rings of margin, a view of about 4,000
+// bubbles at the most.
+constexpr int kMaxMargin = 4;
+constexpr float kMaxViewArea = 4000.0f;
+}  // namespace
 
 void BubbleSheet::Visit(engine::FieldVisitor& v) {
   v.Field("bubble", bubble);
@@ -45,6 +50,16 @@ void BubbleSheet::Awake() {
   if (engine::Camera* cam = engine::Camera::main(world()); cam && cam->orthographic) {
     viewHeight = 2.0f * cam->orthographicSize;
     viewWidth = viewHeight * cam->aspect();
+  }
+  if (margin < 0 || margin > kMaxMargin) {
+    engine::LogError("BubbleSheet '", gameObject()->Path(), "': field 'margin' ", margin, " is outside 0 to ",
+                     kMaxMargin, "; using ", std::clamp(margin, 0, kMaxMargin));
+    margin = std::clamp(margin, 0, kMaxMargin);
+  }
+  if (!(viewWidth > 0.0f && viewHeight > 0.0f && viewWidth * viewHeight <= kMaxViewArea * pitch * pitch)) {
+    engine::LogError("BubbleSheet '", gameObject()->Path(), "': a view of ", viewWidth, " x ", viewHeight,
+                     " units would need too many bubbles; no sheet is built");
+    return;
   }
   int columns = 0, rows = 0;
   GridFor(viewWidth, viewHeight, pitch, margin, columns, rows);

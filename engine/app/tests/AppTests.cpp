@@ -38,6 +38,34 @@ TEST(ScriptParser, AcceptsEveryCommandShape) {
   EXPECT_EQ(s.commands[2].line, 4);
 }
 
+// A byte-order mark before the first command, and object paths with spaces in quotes.
+TEST(ScriptParser, ByteOrderMarkAndQuotedPaths) {
+  Script s;
+  std::string error;
+  ASSERT_TRUE(
+      ParseScript("\xEF\xBB\xBFwait 1\ntap @\"Canvas/Play Button\"  # quoted\ntap @Plain/Path\n", "q", s, error))
+      << error;
+  ASSERT_EQ(s.commands.size(), 3u);
+  EXPECT_EQ(s.commands[0].op, ScriptCommand::Op::Wait);
+  EXPECT_EQ(s.commands[1].op, ScriptCommand::Op::TapPath);
+  EXPECT_EQ(s.commands[1].text, "Canvas/Play Button");
+  EXPECT_EQ(s.commands[2].text, "Plain/Path");
+  for (const char* bad : {"tap @\"Open end\n", "tap @\"\"\n", "tap @\"A B\" extra\n"})
+    EXPECT_FALSE(ParseScript(bad, "q", s, error)) << bad;
+}
+
+// A script path that is a folder, or too long to echo, is refused with a short message.
+TEST(ScriptParser, UnreadableScriptFilesAreRefused) {
+  Script s;
+  std::string error;
+  EXPECT_FALSE(ReadScriptFile("/", s, error));
+  EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+  const std::string longPath = "/nonexistent/" + std::string(5000, 'p');
+  EXPECT_FALSE(ReadScriptFile(longPath, s, error));
+  EXPECT_LT(error.size(), 300u) << "the path is echoed whole";
+  EXPECT_NE(error.find("5013 bytes"), std::string::npos) << error;
+}
+
 TEST(ScriptParser, BadLinesNameFileLineAndWhatWasExpected) {
   struct Case {
     const char* text;
@@ -78,6 +106,8 @@ TEST(CommandLine, OptionsAndErrors) {
   EXPECT_EQ(o.scriptPath, "s.txt");
   for (std::vector<const char*> bad : {std::vector<const char*>{"calmora", "--screen", "1080"},
                                        {"calmora", "--screen", "0x0"},
+                                       {"calmora", "--screen", "16384x16384"},
+                                       {"calmora", "--screen", "1080x4097"},
                                        {"calmora", "--seed", "-3"},
                                        {"calmora", "--ads", "maybe"},
                                        {"calmora", "--data-dir"},
@@ -142,6 +172,8 @@ TEST_F(AppRun, FailingCommandsStopTheScriptWithAnError) {
       {"tap @Overlay/Hidden\n", "t:1: object 'Overlay/Hidden' is inactive"},
       {"tap @Overlay\n", "t:1: object 'Overlay' has no rectangle"},
       {"screenshot x.png\n", "t:1: screenshot x.png: nothing here can draw"},
+      {"tap 5000 10\n", "t:1: tap 5000 10 is off the"},
+      {"tap -3 10\n", "t:1: tap -3 10 is off the"},
   };
   for (const Case& c : cases) {
     Script s;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -103,6 +105,40 @@ TEST(JsonLinesAnalytics, AnUnwritableLogIsReportedOnceAndTheAppGoesOn) {
   const std::string log = LogRecent();
   EXPECT_EQ(Count(log, "cannot be opened for writing"), 1u) << log;
   EXPECT_EQ(client.eventsLogged(), 5u);
+  std::filesystem::remove_all(dir);
+}
+
+// The log is private and bounded: past its size it moves to PATH.1 and a new log begins,
+// so the newest events are always kept and the folder never holds more than two files.
+TEST(JsonLinesAnalytics, TheLogIsPrivateAndRotatesKeepingTheNewestEvents) {
+  auto dir = TempDir("rotate");
+  const auto file = dir / "analytics.jsonl";
+  const mode_t old = umask(022);
+  JsonLinesAnalyticsClient client(file.string());
+  client.SetRotateBytes(2000);
+  client.Start("KEY");
+  for (int i = 0; i < 200; ++i) {
+    AnalyticsParams p{{"n", std::to_string(i)}};
+    client.LogEvent("Visit", &p, false);
+  }
+  umask(old);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_LE(std::filesystem::file_size(file), 2000u);
+  EXPECT_LE(std::filesystem::file_size(file.string() + ".1"), 2000u);
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".2"));
+  const auto lines = Lines(file);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(nlohmann::json::parse(lines.back())["params"]["n"], "199") << "the newest event is kept";
+  // The older file ends where the newer begins: no event is lost at the seam.
+  const auto older = Lines(file.string() + ".1");
+  ASSERT_FALSE(older.empty());
+  const int lastOld = std::stoi(nlohmann::json::parse(older.back())["params"]["n"].get<std::string>());
+  const int firstNew = std::stoi(nlohmann::json::parse(lines.front())["params"]["n"].get<std::string>());
+  EXPECT_EQ(firstNew, lastOld + 1);
+  for (const auto& f : {file, std::filesystem::path(file.string() + ".1")})
+    EXPECT_EQ(std::filesystem::status(f).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << f;
   std::filesystem::remove_all(dir);
 }
 

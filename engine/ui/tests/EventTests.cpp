@@ -1,4 +1,7 @@
 // [EventSystem] hit order, interactable, taps versus drags, pointer over UI, consumption.
+#include <algorithm>
+#include <vector>
+
 #include "engine/ui/tests/UiFixture.h"
 
 namespace engine::ui::test {
@@ -13,7 +16,7 @@ class PointerProbe final : public EngineSystem {
   int order() const override { return 100; }
   void PointerEvents() override {
     const Input& in = world_.input();
-    if (in.GetMouseButtonDown()) ++downs;
+    if (in.raw().down) ++downs;
     if (in.GetMouseButtonDown() && !in.pointerConsumed()) ++sceneDowns;
     if (in.GetMouseButtonUp() && !in.pointerConsumed()) ++sceneUps;
     overUi = in.IsPointerOverUI(-1);
@@ -156,6 +159,78 @@ TEST_F(EventTest, UiTapsNeverReachTheSceneUnderneath) {
   EXPECT_EQ(probe.sceneUps, 1);
   EXPECT_FALSE(probe.overUi);
   world->RemoveSystem(&probe);
+}
+
+// What a toy's own per-step and per-frame code reads of the pointer and the touches.
+class ToyInputProbe final : public Component {
+  ENGINE_COMPONENT(ToyInputProbe)
+
+ public:
+  void FixedUpdate() override { Read(); }
+  void Update() override { Read(); }
+  void Read() {
+    const Input& in = world().input();
+    downs += in.GetMouseButtonDown();
+    helds += in.GetMouseButton();
+    ups += in.GetMouseButtonUp();
+    for (const Touch& t : in.touches()) seenFingers.push_back(t.fingerId);
+    for (int i = 0; i < in.touchCount(); ++i) seenFingers.push_back(in.GetTouch(i).fingerId);
+  }
+  void Clear() {
+    downs = helds = ups = 0;
+    seenFingers.clear();
+  }
+  int downs = 0, helds = 0, ups = 0;
+  std::vector<int> seenFingers;
+};
+
+TEST_F(EventTest, APressThatStartsOnTheUiNeverReachesTheToysOwnInput) {
+  Canvas* canvas = MakeCanvas();
+  Image* panel = MakeImage("Panel", canvas->gameObject(), Vec2(0), Vec2(400));  // a greyed button or a label
+  Button* button = MakeButton("Btn", canvas->gameObject(), Vec2(0, 600), Vec2(200), nullptr);
+  button->SetInteractable(false);
+  ToyInputProbe* toy = world->CreateObject("Toy")->AddComponent<ToyInputProbe>();
+  Frame();
+  const Vec2 off(30, 30);
+  struct Press {
+    const char* what;
+    Vec2 at;
+  };
+  for (Press p : {Press{"panel", Centre(panel->rectTransform())},
+                  Press{"disabled button", Centre(button->targetGraphic()->rectTransform())}}) {
+    SCOPED_TRACE(p.what);
+    toy->Clear();
+    // Held for a while, slid off the UI and released over the toy: still the UI's press.
+    Down(p.at);
+    for (int i = 0; i < 4; ++i) Frame(0.03f);  // long frames: fixed steps run too
+    MoveTo(off);
+    Up(off);
+    Frame();
+    EXPECT_EQ(toy->downs + toy->helds + toy->ups, 0);
+    // A finger that lands on the UI is not among the toy's touches; one beside it is.
+    FrameWith([&](Input& in) {
+      in.TouchEvent(4, TouchPhase::Began, p.at);
+      in.TouchEvent(9, TouchPhase::Began, off);
+    });
+    FrameWith([&](Input& in) { in.TouchEvent(4, TouchPhase::Moved, off); }, 0.03f);
+    FrameWith([&](Input& in) {
+      in.TouchEvent(4, TouchPhase::Ended, off);
+      in.TouchEvent(9, TouchPhase::Ended, off);
+    });
+    Frame();
+    EXPECT_EQ(std::count(toy->seenFingers.begin(), toy->seenFingers.end(), 4), 0);
+    EXPECT_GT(std::count(toy->seenFingers.begin(), toy->seenFingers.end(), 9), 0);
+    EXPECT_EQ(toy->downs + toy->helds + toy->ups, 0) << "the primary finger went down on the UI";
+  }
+  // A press that starts on the toy is the toy's, also over the UI.
+  toy->Clear();
+  Down(off);
+  MoveTo(Centre(panel->rectTransform()));
+  EXPECT_TRUE(world->input().IsPointerOverUI());
+  Up(Centre(panel->rectTransform()));
+  EXPECT_GE(toy->downs, 1);
+  EXPECT_GE(toy->helds, 2);
+  EXPECT_GE(toy->ups, 1);
 }
 
 TEST_F(EventTest, PointerOverUiIsAnsweredPerFinger) {

@@ -57,8 +57,12 @@ Buf PaperShred() {
     cut[static_cast<size_t>(i)] *= static_cast<float>(0.4 + 0.6 * s * s * s);
   }
   Buf tear = Silence(secs + 0.25);
-  for (int k = 0; k < 260; ++k)
-    Mix(tear, Burst(rng, 0.004, 0.003, 1800), Frames(rng.Range(0, secs + 0.24)), rng.Range(0.2, 0.8));
+  for (int k = 0; k < 260; ++k) {
+    // Random draws in a fixed order (the order of a call's arguments is the compiler's).
+    const double gain = rng.Range(0.2, 0.8);
+    const int at = Frames(rng.Range(0, secs + 0.24));
+    Mix(tear, Burst(rng, 0.004, 0.003, 1800), at, gain);
+  }
   Mix(cut, tear, 0, 0.5);
   Buf b = CrossfadeLoop(cut, L);
   Buf motor = Silence(secs);  // 96 Hz: 240 whole periods in the loop
@@ -118,7 +122,9 @@ Buf KernelSizzle() {
   Scale(b, 0.15);
   for (int k = 0; k < static_cast<int>(120 * secs); ++k) {  // oil droplets bursting
     const double a = std::min(1.0, 0.12 * std::exp(rng.Gauss() * 0.8));
-    MixCircular(b, Burst(rng, rng.Range(0.0005, 0.002), 0.0015, 2000), Frames(rng.Range(0, secs)), a);
+    const int at = Frames(rng.Range(0, secs));
+    const double len = rng.Range(0.0005, 0.002);
+    MixCircular(b, Burst(rng, len, 0.0015, 2000), at, a);
   }
   return b;
 }
@@ -138,7 +144,8 @@ Buf BallRoll() {
   for (int k = 0; k < static_cast<int>(20 * secs); ++k) {  // grain of the wood
     Buf t = Burst(rng, 0.004, 0.003, 0);
     LowPass(t, 800);
-    MixCircular(out, t, Frames(rng.Range(0, secs)), rng.Range(0.05, 0.2));
+    const double gain = rng.Range(0.05, 0.2);
+    MixCircular(out, t, Frames(rng.Range(0, secs)), gain);
   }
   return out;
 }
@@ -155,8 +162,11 @@ Buf DrawLoop() {
     b[static_cast<size_t>(i)] *= static_cast<float>(0.35 + 0.65 * std::sqrt(s));
   }
   Buf grain = Silence(secs + 0.25);
-  for (int k = 0; k < 1200; ++k)
-    Mix(grain, Burst(rng, 0.001, 0.0008, 2500), Frames(rng.Range(0, secs + 0.24)), rng.Range(0.05, 0.3));
+  for (int k = 0; k < 1200; ++k) {
+    const double gain = rng.Range(0.05, 0.3);
+    const int at = Frames(rng.Range(0, secs + 0.24));
+    Mix(grain, Burst(rng, 0.001, 0.0008, 2500), at, gain);
+  }
   Mix(b, grain, 0, 1.0);
   return CrossfadeLoop(b, L);
 }
@@ -174,7 +184,9 @@ Buf AmbientRain() {
   Buf patter(static_cast<size_t>(N), 0.0f);  // hundreds of small drops a second
   for (int k = 0; k < static_cast<int>(350 * (secs + 0.5)); ++k) {
     const size_t at = static_cast<size_t>(rng.Range(0, N - 1));
-    patter[at] += static_cast<float>(-std::log(std::max(1e-6, rng.Uniform())) * 0.25 * (rng.Uniform() < 0.5 ? -1 : 1));
+    const double size = -std::log(std::max(1e-6, rng.Uniform())) * 0.25;
+    const double sign = rng.Uniform() < 0.5 ? -1 : 1;
+    patter[at] += static_cast<float>(size * sign);
   }
   BandPass(patter, 3500, 0.7);
   Mix(b, patter, 0, 1.0);
@@ -213,14 +225,17 @@ Buf AmbientFire() {
     const int n = 1 + static_cast<int>(rng.Range(0, 5));
     for (int j = 0; j < n; ++j) {
       const double a = std::min(1.0, 0.5 * std::exp(rng.Gauss() * 0.7));
-      MixCircular(out, Burst(rng, rng.Range(0.0003, 0.0015), 0.001, 1500), at + Frames(rng.Range(0, 0.02)), a);
+      const int jitter = Frames(rng.Range(0, 0.02));
+      const double len = rng.Range(0.0003, 0.0015);
+      MixCircular(out, Burst(rng, len, 0.001, 1500), at + jitter, a);
     }
   }
   for (int k = 0; k < static_cast<int>(1.5 * secs); ++k) {  // the odd bigger pop of a knot
     Buf e = Burst(rng, 0.003, 0.002, 300);
     e.resize(static_cast<size_t>(Frames(0.04)), 0.0f);
     AddModes(e, 0, {{rng.Range(400, 900), 0.02, 0.3}});
-    MixCircular(out, e, Frames(rng.Range(0, secs)), rng.Range(0.3, 0.7));
+    const double gain = rng.Range(0.3, 0.7);
+    MixCircular(out, e, Frames(rng.Range(0, secs)), gain);
   }
   return out;
 }

@@ -150,8 +150,12 @@ Buf PaperFeed() {
   BandPass(rustle, 3500, 0.6);
   HighPass(rustle, 1000);
   Buf crackle = Silence(len);
-  for (int i = 0; i < 180; ++i)
-    Mix(crackle, Tick(rng, rng.Range(0.001, 0.004), 1500), Frames(rng.Range(0, len)), rng.Range(0.1, 0.5));
+  for (int i = 0; i < 180; ++i) {
+    const double gain = rng.Range(0.1, 0.5);
+    const int at = Frames(rng.Range(0, len));
+    const double tick = rng.Range(0.001, 0.004);
+    Mix(crackle, Tick(rng, tick, 1500), at, gain);
+  }
   Buf swish = WhiteNoise(Frames(len), rng);
   BandPass(swish, 1200, 0.8);
   Buf b = rustle;

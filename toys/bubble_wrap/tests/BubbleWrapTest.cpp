@@ -16,6 +16,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
+#include "services/AdMobAdHandler.h"
 #include "shell/ButtonClickScript.h"
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
@@ -357,3 +358,76 @@ TEST(BubbleWrapBadInput, ASheetWithoutItsTemplateIsLoggedAndNeverRefills) {
 }
 
 }  // namespace
+
+// The overlay over a live sheet: a tap on any of its parts (the greyed vibrate button and
+// the counter panel too) is the overlay's, and no bubble under it bursts; a drag that
+// starts on the sheet and ends on the banner neither opens the banner nor bursts the
+// bubbles hidden under it; a tap on the banner opens it.
+TEST(BubbleWrapOverlay, TapsOnTheOverlayNeverBurstTheBubblesUnderIt) {
+  AdMobAdHandler::ResetForTests();  // an earlier test's banner counts as loaded otherwise
+  auto app = MakeApp(false);
+  ASSERT_TRUE(OpenFromSelection(*app, "BubbleWrap_Scene_1"));
+  BubbleManager* m = BubbleManager::instance.get();
+  ASSERT_NE(m, nullptr);
+  auto centreOf = [&](const char* path, Vec2& p) {
+    engine::GameObject* g = app->world().FindIncludingInactive(path);
+    if (!g || !g->activeInHierarchy()) return false;
+    for (engine::EngineSystem* s : app->world().systems()) {
+      engine::Vec4 r;
+      if (s->ScreenRectOf(*g, r)) {
+        p = Vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+        return true;
+      }
+    }
+    return false;
+  };
+  auto burst = [&] {
+    int n = 0;
+    for (const auto& b : m->bubbleGameObjs) n += b->GetComponent<BubblePop>()->bubblePoped ? 1 : 0;
+    return n;
+  };
+  auto tap = [&](Vec2 p) {
+    app->scripted().Press(p);
+    app->Frames(3);
+    app->scripted().Release(p);
+    app->Frames(3);
+  };
+  const char* parts[] = {"Overlay/UI_Btns/muteImage", "Overlay/UI_Btns/vibrateImage", "Canvas/CounterPanel",
+                         "Overlay/UI_Btns/resetBtn"};
+  for (const char* part : parts) {
+    SCOPED_TRACE(part);
+    Vec2 p(0.0f);
+    ASSERT_TRUE(centreOf(part, p));
+    tap(p);
+    EXPECT_EQ(burst(), 0);
+    EXPECT_EQ(m->Counter, 0);
+  }
+
+  Vec2 banner(0.0f);
+  for (int i = 0; i < 600 && !centreOf("AdLayer/AdBanner", banner); ++i) app->Frames(1);
+  ASSERT_TRUE(centreOf("AdLayer/AdBanner", banner)) << "no banner";
+  engine::LogClearRecent();
+  // Down onto the banner, then along it.
+  const Vec2 sheet(60.0f, 700.0f), onBanner(60.0f, banner.y), end(1020.0f, banner.y);
+  app->scripted().Press(sheet);
+  app->Frames(1);
+  for (int i = 1; i <= 60; ++i) {
+    const float t = float(i) / 60.0f;
+    app->scripted().Move(t < 0.5f ? sheet + (onBanner - sheet) * (2.0f * t)
+                                  : onBanner + (end - onBanner) * (2.0f * t - 1.0f));
+    app->Frames(1);
+  }
+  app->scripted().Release(end);
+  app->Frames(5);
+  EXPECT_EQ(engine::LogRecent(64).find("HandleOnBannerAdOpened"), std::string::npos) << "a drag opened the banner";
+  const int swept = burst();
+  EXPECT_GE(swept, 1) << "the drag began on a bubble";
+  for (const auto& b : m->bubbleGameObjs) {
+    if (!b->GetComponent<BubblePop>()->bubblePoped) continue;
+    engine::Vec3 s = engine::Camera::main(app->world())->WorldToScreenPoint(b->transform().position());
+    EXPECT_GT(s.y, banner.y + 40.0f) << "a bubble under the banner burst";
+  }
+  tap(banner);
+  EXPECT_NE(engine::LogRecent(64).find("HandleOnBannerAdOpened"), std::string::npos) << "a tap on the banner opens it";
+  EXPECT_EQ(burst(), swept);
+}

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
-    engine::LogSetMinimumLevel(engine::LogLevel::Error);
+    engine::LogSetMinimumLevel(engine::LogLevel::Off);
     return true;
   }();
   (void)once;
