@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/assets/Registry.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
@@ -317,7 +318,11 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
       return fail("screenshot " + c.text + ": nothing here can draw a screenshot");
     }
     case Op::Gallery:
-      Device::Gallery().QueueAnswer(c.text);
+      // "sprite:NAME" names a generated picture, wherever the build put it.
+      if (c.text.rfind("sprite:", 0) == 0)
+        Device::Gallery().QueueAnswer(GeneratedDir() + "/sprites/" + c.text.substr(7) + ".png");
+      else
+        Device::Gallery().QueueAnswer(c.text);
       return true;
     case Op::Dump: {
       std::error_code ec;

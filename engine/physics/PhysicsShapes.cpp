@@ -251,8 +251,13 @@ void Impl::Park(Collider* c) {
 bool Impl::Unpark(Collider* c) {
   ColliderRecord* rec = c->parked_;
   if (!rec) return false;
-  // A body above it now, or a new scale, needs a new shape.
-  if (BodyFor(c) || AbsScale(*rec->transform) != rec->scale) {
+  // A body above it now, or a new scale, needs a new shape. (The few bodies are looked up
+  // the object's ancestry, cheaper than asking every component on the way.)
+  bool bodyAbove = false;
+  for (const GameObject* g = c->gameObject(); g && !bodyAbove; g = g->parent())
+    for (auto& b : bodies)
+      if (b->rb->gameObject() == g && b->rb->enabled()) bodyAbove = true;
+  if (bodyAbove || AbsScale(*rec->transform) != rec->scale) {
     DropParked(c);
     return false;
   }

@@ -234,7 +234,7 @@ void RenderSystem::Impl::BuildPass(World& world, Camera& cam) {
   uint32_t seq = 0;
   for (Renderer* r : RenderRegistry::Of(&world).renderers) {
     ++seq;
-    if (!r->isActiveAndEnabled()) continue;
+    if (!r || !r->isActiveAndEnabled()) continue;
     if (cam.cullingMask != -1 && !(cam.cullingMask & (1 << (r->gameObject()->layer() & 31)))) continue;
     const MaterialPtr& mat = r->drawMaterial();
     if (!mat) continue;
@@ -302,6 +302,7 @@ void RenderSystem::Impl::Build(World& world) {
   frame.height = world.screen().height;
   frame.time = float(world.time().time);
   RenderRegistry& reg = RenderRegistry::Of(&world);
+  reg.CompactRenderers();
   cameras.clear();
   for (Camera* c : reg.cameras)
     if (c->isActiveAndEnabled()) cameras.push_back(c);
