@@ -376,15 +376,18 @@ MeshPtr Mesh::Builtin(std::string_view name) {
     m = Capsule();
   else if (name == "plane")
     m = Plane();
-  else if (name.substr(0, 6) == "plane_") {
-    std::string_view rest = name.substr(6);
+  else if (name.substr(0, 6) == "plane_" || name.substr(0, 7) == "sphere_") {
+    const bool plane = name[0] == 'p';
+    std::string_view rest = name.substr(plane ? 6 : 7);
     size_t x = rest.find('x');
     int nx = 0, nz = 0;
     if (x != std::string_view::npos) {
       std::from_chars(rest.data(), rest.data() + x, nx);
       std::from_chars(rest.data() + x + 1, rest.data() + rest.size(), nz);
     }
-    if (nx > 0 && nz > 0 && nx <= 1024 && nz <= 1024) m = Plane(10.0f, 10.0f, nx, nz);
+    if (plane && nx > 0 && nz > 0 && nx <= 1024 && nz <= 1024) m = Plane(10.0f, 10.0f, nx, nz);
+    // "sphere_SxR": radius 0.5, S segments around, R rings.
+    if (!plane && nx >= 3 && nz >= 2 && nx <= 512 && nz <= 256) m = Sphere(0.5f, nx, nz);
   }
   if (!m) return nullptr;
   m->name = std::string(name);

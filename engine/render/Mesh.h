@@ -10,7 +10,8 @@
 // white when absent); 32-bit triangle indices. A mesh is shared through std::shared_ptr:
 // renderers drawing the same Mesh and material are drawn instanced. Scene files refer to
 // the built-in meshes as "mesh:quad", "mesh:cube", "mesh:sphere", "mesh:cylinder",
-// "mesh:capsule", "mesh:plane" (10 x 10 segments) and "mesh:plane_NxM".
+// "mesh:capsule", "mesh:plane" (10 x 10 segments), "mesh:plane_NxM" and "mesh:sphere_SxR"
+// (S segments around, R rings).
 #pragma once
 #include <cstddef>
 #include <cstdint>

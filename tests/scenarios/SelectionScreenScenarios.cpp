@@ -5,6 +5,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/core/Log.h"
+#include "shell/AppSettings.h"
 #include "selection/SelectionScreenPlacing.h"
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
@@ -253,6 +256,89 @@ TEST_F(SoundScenario, AGameButtonOpensItsToyWithTheOverlayOfItsEntryAndBackRetur
   // Re-opening the game left last does not advance the counters.
   OpenGame("BubbleWrap_Scene_1");
   EXPECT_EQ(GameContsants::GetAdvCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The more-apps tile: four named squares, each taking taps exactly where it is drawn
+// (centre and corners), none overlapping, all inside the tile; the gap between them and
+// the tile's own label take none.
+TEST_F(FirstScene, TheMoreAppsTileHasFourNamedSquaresThatTakeTapsWhereTheyAreDrawn) {
+  Launch(1080, 1920);
+  AgreeAndContinue();
+  for (int i = 0; i < 4; ++i) {  // scroll to the end of the list
+    app_->scripted().Press(engine::Vec2(540, 400));
+    app_->Frame(engine::App::kScriptFrame);
+    for (int k = 1; k <= 10; ++k) {
+      app_->scripted().Move(engine::Vec2(540, 400 + 140 * k));
+      app_->Frame(engine::App::kScriptFrame);
+    }
+    app_->scripted().Release(engine::Vec2(540, 1800));
+    app_->Frame(engine::App::kScriptFrame);
+  }
+  Wait(1.5f);
+  const std::string tile = std::string(kList) + "/MoreGames";
+  auto rectOf = [&](const std::string& path) {
+    engine::Vec4 r(0.0f);
+    engine::GameObject* g = Find(path);
+    if (g)
+      for (engine::EngineSystem* s : world().systems())
+        if (s->ScreenRectOf(*g, r)) break;
+    return r;
+  };
+  const engine::Vec4 whole = rectOf(tile);
+  ASSERT_GT(whole.z, 100.0f) << "the tile is not shown";
+  const AppSettings& settings = AppSettings::Current();
+  struct App {
+    const char* name;
+    const std::string& listing;
+  };
+  const App apps[] = {{"Tarvo", settings.tarvoListing},
+                      {"Pemmel", settings.pemmelListing},
+                      {"Zundle", settings.zundleListing},
+                      {"Orifa", settings.orifaListing}};
+  std::vector<engine::Vec4> squares;
+  for (const App& a : apps) {
+    SCOPED_TRACE(a.name);
+    const std::string path = tile + "/" + a.name;
+    ASSERT_TRUE(Active(path));
+    engine::GameObject* label = Find(path + "/Label");
+    ASSERT_NE(label, nullptr);
+    auto* text = label->GetComponent<engine::ui::Text>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), a.name) << "the square says which app it opens";
+    auto* image = Find(path)->GetComponent<engine::ui::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_GT(image->color().a, 0.5f) << "the square is drawn";
+    const engine::Vec4 r = rectOf(path);
+    EXPECT_GT(r.z, whole.z * 0.25f);
+    EXPECT_GE(r.x, whole.x);
+    EXPECT_LE(r.x + r.z, whole.x + whole.z);
+    EXPECT_GE(r.y, whole.y);
+    EXPECT_LE(r.y + r.w, whole.y + whole.w);
+    for (const engine::Vec4& other : squares)
+      EXPECT_FALSE(r.x < other.x + other.z && other.x < r.x + r.z && r.y < other.y + other.w && other.y < r.y + r.w);
+    squares.push_back(r);
+    const float in = 3.0f;
+    for (engine::Vec2 p : {engine::Vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f), engine::Vec2(r.x + in, r.y + in),
+                           engine::Vec2(r.x + r.z - in, r.y + in), engine::Vec2(r.x + in, r.y + r.w - in),
+                           engine::Vec2(r.x + r.z - in, r.y + r.w - in)}) {
+      engine::LogClearRecent();
+      TapAt(p);
+      EXPECT_NE(engine::LogRecent(16).find("Open URL: " + a.listing), std::string::npos)
+          << "a tap at " << p.x << ", " << p.y << " opens nothing";
+    }
+  }
+  // Between the squares and on the tile's label: nothing opens.
+  const engine::Vec4 tl = squares[0], br = squares[3];
+  for (engine::Vec2 p : {engine::Vec2((tl.x + tl.z + squares[1].x) * 0.5f, tl.y + tl.w * 0.5f),
+                         engine::Vec2(whole.x + whole.z * 0.5f, br.y - 0.5f * (br.y - whole.y))}) {
+    engine::LogClearRecent();
+    TapAt(p);
+    EXPECT_EQ(engine::LogRecent(16).find("Open URL: "), std::string::npos) << p.x << ", " << p.y;
+  }
 }
 
 }  // namespace

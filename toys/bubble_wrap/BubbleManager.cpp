@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "shell/ButtonClickScript.h"
 #include "shell/GameManager.h"
 #include "toys/bubble_wrap/BubblePop.h"
@@ -102,7 +103,10 @@ void BubbleManager::Update() {
     }
   }
 
-  if (!bubbleGameObjs.empty() && resetCounter == static_cast<int>(bubbleGameObjs.size()) && !resetDone) {
+  const bool checkNow = burstThisFrame_;
+  burstThisFrame_ = false;
+  if (!bubbleGameObjs.empty() && !resetDone && resetCounter > 0 &&
+      (resetCounter >= static_cast<int>(bubbleGameObjs.size()) || (checkNow && AllInReachBurst()))) {
     resetDone = true;
     Invoke(
         "Reset", [this] { Reset(); }, kRefillDelay);
@@ -126,9 +130,31 @@ void BubbleManager::Reset() {
   }
 }
 
+bool BubbleManager::InReach(const engine::GameObject& bubble) const {
+  engine::Camera* cam = engine::Camera::main(world());
+  if (!cam) return true;
+  const engine::Vec3 s = cam->WorldToScreenPoint(bubble.transform().position());
+  const engine::Screen& screen = world().screen();
+  if (s.x < 0.0f || s.y < 0.0f || s.x >= static_cast<float>(screen.width) || s.y >= static_cast<float>(screen.height))
+    return false;
+  engine::ui::UiSystem* ui = engine::ui::UiSystem::Of(world());
+  return !ui || ui->Raycast(engine::Vec2(s.x, s.y)) == nullptr;
+}
+
+bool BubbleManager::AllInReachBurst() const {
+  for (const auto& ref : bubbleGameObjs) {
+    const engine::GameObject* obj = ref.get();
+    if (!obj) continue;
+    const BubblePop* bubble = obj->GetComponent<BubblePop>();
+    if (bubble && !bubble->bubblePoped && InReach(*obj)) return false;
+  }
+  return true;
+}
+
 void BubbleManager::CountBurst() {
   ++Counter;
   ++resetCounter;
+  burstThisFrame_ = true;
   ShowCounter();
 }
 

@@ -1,7 +1,9 @@
 // BubbleManager: the bubble-wrap sheet's one manager. It owns the list of bubbles, the
-// burst counter and its text, and the refill: once every bubble of the sheet is burst,
-// the sheet refills itself 1.5 s later and the counter keeps counting; the shell's reset
-// button refills at once and sets the counter back to 0.
+// burst counter and its text, and the refill: once every bubble a finger can reach is
+// burst (its centre on the screen, no overlay button, panel or banner above it), the
+// sheet refills itself 1.5 s later and the counter keeps counting; the shell's reset
+// button refills at once and sets the counter back to 0. The sheet runs past the
+// screen's edges and under the overlay; those bubbles burst when hit but are not waited for.
 //
 // While the finger is held (and the app lets the toy play), the bubble under it pops:
 // one bubble a frame, the nearest hit by the main camera's ray whose collider is tagged
@@ -48,8 +50,12 @@ class BubbleManager : public engine::Component {
   // The orthographic size for a screen height in pixels; `current` for heights the
   // table does not list.
   static float OrthographicSizeFor(float screenHeight, float current);
+  // Whether a finger can reach this bubble now: its centre is on the screen and not under the UI.
+  bool InReach(const engine::GameObject& bubble) const;
 
  private:
   void ShowCounter();
   void FitCamera();
+  bool AllInReachBurst() const;
+  bool burstThisFrame_ = false;  // the refill check runs only on frames with a burst
 };

@@ -65,7 +65,9 @@ void BubbleSheet::Awake() {
   GridFor(viewWidth, viewHeight, pitch, margin, columns, rows);
 
   const float rowStep = pitch * kRowStep;
-  const engine::Vec3 origin(-0.5f * (columns - 1) * pitch, -0.5f * (rows - 1) * rowStep, 0.0f);
+  // Odd rows sit half a pitch to the right: the whole sheet moves a quarter pitch left,
+  // so it is as wide on both sides of the view's centre.
+  const engine::Vec3 origin(-0.5f * (columns - 1) * pitch - 0.25f * pitch, -0.5f * (rows - 1) * rowStep, 0.0f);
   m->bubbleGameObjs.reserve(m->bubbleGameObjs.size() + static_cast<size_t>(columns * rows));
   for (int r = 0; r < rows; ++r) {
     const float shift = (r & 1) ? 0.5f * pitch : 0.0f;

@@ -1,11 +1,14 @@
 #include "toys/neon_maze/AdjustCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/assets/Registry.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "toys/neon_maze/NeonMazeBuilder.h"
 
 namespace NeonMaze {
 
@@ -48,6 +51,42 @@ void AdjustCamera::CheckCameraAspectAndChangeFOV() {
   std::snprintf(text, sizeof text, "%g", hundredths / 100.0);
   engine::LogDebug("aspect ", text);
   if (float fov = FieldOfViewFor(hundredths); fov > 0.0f) cam->fieldOfView = fov;
+  FrameMaze();
+}
+
+void AdjustCamera::FrameMaze() {
+  engine::Camera* cam = mainCam.get();
+  NeonMazeBuilder* maze = world().FindObjectOfType<NeonMazeBuilder>();
+  if (!cam || !maze || cam->orthographic) return;
+  const engine::Vec4 px = cam->pixelRect();
+  if (!(px.z > 0.0f) || !(px.w > 0.0f) || px.w < px.z) return;  // portrait screens only
+  const MazeGrid& grid = maze->grid();
+  const float halfX = 0.5f * (static_cast<float>(grid.rows()) * maze->cellSize + maze->wallThickness);
+  const float halfZ = 0.5f * (static_cast<float>(grid.columns()) * maze->cellSize + maze->wallThickness);
+  const float left = px.x + kSideMargin * px.z, right = px.x + (1.0f - kSideMargin) * px.z;
+  const float bottom = px.y + kBottomMargin * px.w, top = px.y + (1.0f - kTopMargin) * px.w;
+  const engine::Vec2 centre(px.x + 0.5f * px.z, px.y + 0.5f * px.w);
+  for (int pass = 0; pass < 4; ++pass) {
+    float need = 1.0f;  // how many times farther the outline must be
+    float depth = 0.0f;
+    for (float sx : {-1.0f, 1.0f})
+      for (float sz : {-1.0f, 1.0f}) {
+        const engine::Vec3 corner =
+            maze->transform().TransformPoint(engine::Vec3(sx * halfX, maze->wallHeight, sz * halfZ));
+        const engine::Vec3 s = cam->WorldToScreenPoint(corner);
+        if (!(s.z > 0.0f)) return;  // behind the camera: not a maze camera
+        depth = std::max(depth, s.z);
+        const float dx = s.x - centre.x, dy = s.y - centre.y;
+        const float roomX = dx < 0.0f ? centre.x - left : right - centre.x;
+        const float roomY = dy < 0.0f ? centre.y - bottom : top - centre.y;
+        if (roomX > 0.0f) need = std::max(need, std::fabs(dx) / roomX);
+        if (roomY > 0.0f) need = std::max(need, std::fabs(dy) / roomY);
+      }
+    if (need <= 1.0001f) return;
+    engine::Transform& t = cam->transform();
+    t.SetPosition(t.position() - t.forward() * (depth * (need - 1.0f) * 1.001f));
+    if (pass == 0) engine::LogDebug("NeonMaze: the camera moves back ", need, " times to show the whole maze");
+  }
 }
 
 }  // namespace NeonMaze

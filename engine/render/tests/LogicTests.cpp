@@ -136,7 +136,11 @@ TEST_F(RenderLogic, PrimitivesAreClosedAndSized) {
     for (uint32_t i : m->indices()) ASSERT_LT(i, m->vertexCount()) << c.name;
   }
   EXPECT_EQ(Mesh::Builtin("plane_3x2")->vertexCount(), 12u);
+  EXPECT_EQ(Mesh::Builtin("sphere_48x32")->vertexCount(), Mesh::Sphere(0.5f, 48, 32)->vertexCount());
+  EXPECT_NEAR(Mesh::Builtin("sphere_48x32")->bounds().extents.x, 0.5f, 1e-3f);
   EXPECT_EQ(Mesh::Builtin("teapot"), nullptr);
+  EXPECT_EQ(Mesh::Builtin("sphere_2x1"), nullptr);
+  EXPECT_EQ(Mesh::Builtin("sphere_x"), nullptr);
 }
 
 TEST_F(RenderLogic, ParticlesBurstLiveAndDie) {

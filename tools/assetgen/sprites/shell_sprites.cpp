@@ -363,11 +363,9 @@ std::vector<Toy> Toys() {
              capsule(c, x - 18, y + 14, x + 18, y - 14, 5, Hex(0x7E5BEF));
            }
        }},
-      {"MoreApps", "More Apps", 0xDDE6EA, 0xAFC2CB,
-       [=](Canvas& c, Rgba k) {
-         for (int j = 0; j < 2; ++j)
-           for (int i = 0; i < 2; ++i) box(c, 145 + i * 72.0f, 115 + j * 72.0f, 30, 30, 10, k);
-       }},
+      // The more-apps tile draws only its ground and label: its four app squares are
+      // buttons of their own on top, each drawn exactly where it takes taps.
+      {"MoreApps", "More Apps", 0xDDE6EA, 0xAFC2CB, [=](Canvas&, Rgba) {}},
   };
 }
 

@@ -156,26 +156,42 @@ TEST_F(BubbleWrapScene, AHeldFingerSlidingAlongARowPopsEachBubbleOnce) {
   Load();
   const size_t first = MiddleBubble();
   const float y = ScreenOf(first).y;
+  const float w = float(app->world().screen().width);
+  std::vector<float> sweep;
+  for (float x = 45; x <= w - 45; x += 12) sweep.push_back(x);
+  // The bubbles whose collider (0.4 units around the centre) the sweep crosses; those
+  // within a pixel of its ends may or may not be touched.
+  engine::Camera* cam = engine::Camera::main(app->world());
+  const float radius = cam->WorldToScreenPoint(Vec3(0.4f, 0, 0)).x - cam->WorldToScreenPoint(Vec3(0.0f)).x;
+  auto crossed = [&](size_t i, float slack) {
+    return std::any_of(sweep.begin(), sweep.end(),
+                       [&](float x) { return std::fabs(x - ScreenOf(i).x) < radius + slack; });
+  };
   std::vector<size_t> row;
-  for (size_t i = 0; i < manager->bubbleGameObjs.size(); ++i)
-    if (std::fabs(ScreenOf(i).y - y) < 2.0f && OnScreen(i)) row.push_back(i);
+  size_t maybe = 0;
+  for (size_t i = 0; i < manager->bubbleGameObjs.size(); ++i) {
+    if (std::fabs(ScreenOf(i).y - y) >= 2.0f) continue;
+    if (crossed(i, -1.0f)) row.push_back(i);
+    maybe += crossed(i, 1.0f) ? 1 : 0;
+  }
   ASSERT_GE(row.size(), 5u);
 
-  const float w = float(app->world().screen().width);
   app->scripted().Press(Vec2(45, y));
   Frames(1);
-  for (float x = 45; x <= w - 45; x += 12) {
+  for (float x : sweep) {
     app->scripted().Move(Vec2(x, y));
     Frames(1);
   }
   for (size_t i : row) EXPECT_TRUE(Bubble(i)->bubblePoped) << "bubble " << i;
-  EXPECT_EQ(BurstCount(), static_cast<int>(row.size()));
-  EXPECT_EQ(manager->Counter, static_cast<int>(row.size()));
-  EXPECT_EQ(CounterText(), std::to_string(row.size()));
+  EXPECT_GE(BurstCount(), static_cast<int>(row.size()));
+  EXPECT_LE(BurstCount(), static_cast<int>(maybe));
+  EXPECT_EQ(manager->Counter, BurstCount());
+  EXPECT_EQ(CounterText(), std::to_string(BurstCount()));
+  const int swept = BurstCount();
 
   // Holding still on the last, burst bubble changes nothing.
   Frames(30);
-  EXPECT_EQ(manager->Counter, static_cast<int>(row.size()));
+  EXPECT_EQ(manager->Counter, swept);
   app->scripted().Release(Vec2(w - 45, y));
   Frames(1);
 }
@@ -430,4 +446,52 @@ TEST(BubbleWrapOverlay, TapsOnTheOverlayNeverBurstTheBubblesUnderIt) {
   tap(banner);
   EXPECT_NE(engine::LogRecent(64).find("HandleOnBannerAdOpened"), std::string::npos) << "a tap on the banner opens it";
   EXPECT_EQ(burst(), swept);
+}
+
+// A user who sweeps a finger along every row of the sheet bursts every bubble in reach
+// and sees the sheet refill, on tall, common and tablet shapes; the sheet is centred.
+TEST(BubbleWrapRefill, SweepingEveryRowRefillsTheSheetOnEveryShape) {
+  struct Shape {
+    int w, h;
+  };
+  for (Shape shape : {Shape{540, 1170}, Shape{540, 960}, Shape{768, 1024}}) {
+    SCOPED_TRACE(testing::Message() << shape.w << "x" << shape.h);
+    AdMobAdHandler::ResetForTests();
+    auto app = toytest::MakeApp({.seed = 11, .width = shape.w, .height = shape.h, .acceptTerms = false});
+    ASSERT_TRUE(OpenFromSelection(*app, "BubbleWrap_Scene_1"));
+    app->Frames(60);  // the banner and the counter panel are up
+    BubbleManager* m = BubbleManager::instance.get();
+    ASSERT_NE(m, nullptr);
+    engine::Camera* cam = engine::Camera::main(app->world());
+    float minX = 1e9f, maxX = -1e9f;
+    std::vector<float> rows;
+    for (const auto& b : m->bubbleGameObjs) {
+      const Vec3 w = b->transform().position();
+      minX = std::min(minX, w.x - cam->transform().position().x);
+      maxX = std::max(maxX, w.x - cam->transform().position().x);
+      const float y = cam->WorldToScreenPoint(w).y;
+      if (y > 0.0f && y < float(shape.h) &&
+          std::none_of(rows.begin(), rows.end(), [&](float r) { return std::fabs(r - y) < 1.0f; }))
+        rows.push_back(y);
+    }
+    EXPECT_NEAR(minX + maxX, 0.0f, 0.01f) << "the sheet is off centre";
+    ASSERT_GE(rows.size(), 8u);
+    for (float y : rows) {
+      app->scripted().Press(Vec2(1.0f, y));
+      app->Frames(1);
+      for (float x = 1.0f; x < float(shape.w); x += 10.0f) {
+        app->scripted().Move(Vec2(x, y));
+        app->Frames(1);
+      }
+      app->scripted().Release(Vec2(float(shape.w) - 1.0f, y));
+      app->Frames(1);
+    }
+    const int swept = m->Counter;
+    EXPECT_GT(swept, 0);
+    app->Frames(100);  // the refill comes 1.5 s after the last bubble in reach
+    int burst = 0;
+    for (const auto& b : m->bubbleGameObjs) burst += b->GetComponent<BubblePop>()->bubblePoped ? 1 : 0;
+    EXPECT_EQ(burst, 0) << "no refill after bursting " << swept << " of " << m->bubbleGameObjs.size();
+    EXPECT_EQ(m->Counter, swept) << "the counter keeps counting over a refill";
+  }
 }

@@ -127,4 +127,58 @@ TEST_F(MazeRender, ThePresetsGiveTheWallsDifferentColours) {
       EXPECT_GT(glm::length(colours[i] - colours[j]), 0.12f) << "presets " << i << " and " << j;
 }
 
+// Every maze lies wholly on the screen with a margin, on every portrait shape from 4:3 to
+// 21:9: no wall glow in bands along the edges (wider at the top for the overlay's buttons
+// and at the bottom for the banner), and the maze is drawn large (frame walls near both
+// sides).
+TEST_F(MazeRender, EveryMazeStaysInsideTheScreenOnEveryPortraitShape) {
+  struct ScreenShape {
+    const char* name;
+    int w, h;
+  };
+  const ScreenShape shapes[] = {{"4:3", 384, 512},    {"16:9", 360, 640}, {"18.7:9", 360, 748},
+                                {"19.5:9", 360, 780}, {"20:9", 360, 800}, {"21:9", 360, 840}};
+  for (const ScreenShape& shape : shapes) {
+    app.reset();
+    engine::AppConfig config;
+    config.headless = true;
+    config.seed = 99;
+    config.screenWidth = shape.w;
+    config.screenHeight = shape.h;
+    app = std::make_unique<engine::App>(config);
+    ASSERT_TRUE(app->Init());
+    render = engine::RenderSystem::Of(app->world());
+    if (engine::GameObject* popup = app->world().FindIncludingInactive("AgreementPopUp")) popup->SetActive(false);
+    for (int n = 1; n <= 5; ++n) {
+      SCOPED_TRACE(std::string(shape.name) + ", maze " + std::to_string(n));
+      ASSERT_TRUE(neon_test::Load(*app, "NeonMaze_Scene_" + std::to_string(n)));
+      app->Frames(10);
+      Shot shot = Take(std::string("NeonMaze_") + std::to_string(shape.w) + "x" + std::to_string(shape.h) + "_" +
+                       std::to_string(n) + ".png");
+      ASSERT_EQ(shot.width, shape.w);
+      auto glows = [&](int x, int y) {
+        engine::Vec3 c = shot.At(engine::Vec2(float(x), float(y)));
+        return Shot::Brightness(c) > 0.45f && Shot::Saturation(c) > 0.3f;
+      };
+      // No glow along the side edges, under the overlay's buttons or over the banner.
+      const int band = std::max(2, shape.w / 50), topBand = shape.h * 8 / 100, bottomBand = shape.h * 6 / 100;
+      int edgeGlow = 0, left = 0, right = 0, lowest = shape.h, highest = 0;
+      for (int y = 0; y < shape.h; ++y)
+        for (int x = 0; x < shape.w; ++x) {
+          if (!glows(x, y)) continue;
+          edgeGlow += x < band || x >= shape.w - band || y < bottomBand || y >= shape.h - topBand;
+          left += x < shape.w / 5;
+          right += x >= shape.w * 4 / 5;
+          lowest = std::min(lowest, y);
+          highest = std::max(highest, y);
+        }
+      EXPECT_EQ(edgeGlow, 0) << "walls reach the screen's edges";
+      // The whole maze is drawn, as large as fits: its frame walls near both sides.
+      EXPECT_GT(left, 0);
+      EXPECT_GT(right, 0);
+      EXPECT_GT(highest - lowest, shape.h * 2 / 5);
+    }
+  }
+}
+
 }  // namespace
