@@ -1,5 +1,6 @@
 // calmora: the app. Opens the window on the selection screen, or runs a script headless.
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/app/App.h"
 #include "engine/core/FileRead.h"
@@ -37,7 +38,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "calmora: --headless needs --script FILE\n");
     return 2;
   }
-  engine::App app(opts.config);
-  if (!app.Init()) return 1;
-  return opts.scriptPath.empty() ? app.Run() : app.RunScript(script);
+  // The app is never torn down: every setting, analytics line and log line is on disk
+  // when its call returns, so the process ends at once (tearing down the GL context
+  // alone waits for the driver to finish a frame).
+  auto* app = new engine::App(opts.config);
+  if (!app->Init()) return 1;
+  const int status = opts.scriptPath.empty() ? app->Run() : app->RunScript(script);
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

@@ -1,5 +1,11 @@
-# Shared compile settings: warnings are errors everywhere, sanitizers on request.
-set(CALMORA_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# Shared compile settings: warnings on everywhere, errors where CALMORA_WERROR is on (the
+# presets, so every developer build and CI; a plain build of a packager never stops on a
+# new compiler's warning), sanitizers on request.
+option(CALMORA_WERROR "Treat compiler warnings as errors (the presets turn it on)" OFF)
+set(CALMORA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(CALMORA_WERROR)
+  list(APPEND CALMORA_WARNINGS -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND CALMORA_WARNINGS -Wno-dangling-reference)
 endif()

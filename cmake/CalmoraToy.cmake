@@ -165,13 +165,14 @@ function(calmora_stage_assets)
   file(WRITE ${out}/scenes/build.json "${json}")
 
   # The demo tour: the shell's start, each toy's stop in catalogue order, the end. Leaving
-  # the third toy of the run shows the interstitial, so its close follows the third stop.
+  # the third toy of the run shows the interstitial, so its close follows the third stop;
+  # later popups (every third toy, the rate-us card) are closed before each stop.
   file(MAKE_DIRECTORY ${out}/demo)
   set(parts ${src}/demo/tour_start.script)
   set(stops 0)
   foreach(toy ${ordered})
     if(EXISTS ${PROJECT_SOURCE_DIR}/toys/${toy}/tour.script)
-      list(APPEND parts ${PROJECT_SOURCE_DIR}/toys/${toy}/tour.script)
+      list(APPEND parts ${src}/demo/tour_between.script ${PROJECT_SOURCE_DIR}/toys/${toy}/tour.script)
       math(EXPR stops "${stops} + 1")
       if(stops EQUAL 3)
         list(APPEND parts ${src}/demo/tour_interstitial.script)

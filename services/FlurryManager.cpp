@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "services/InitFlurry.h"
 #include "shell/GameContsants.h"
+#include "shell/ToyScenes.h"
 
 ENGINE_REGISTER_COMPONENT(FlurryManager);
 
@@ -71,17 +72,11 @@ void FlurryManager::SettingsReport() {
 void FlurryManager::CounterReport() {
   if (!gameName.empty()) {
     if (resetCount >= 1) InitFlurry::LogFlurry(gameName, "Reset tapped", std::to_string(resetCount), false);
-    const char* param = nullptr;
-    int count = 0;
-    if (gameName == "Slime")
-      param = "Slime colour used", count = changeCount;
-    else if (gameName == "GrassMowing")
-      param = "Camera view changed", count = changeCount;
-    else if (gameName == "PaintBall")
-      param = "Random Color Toggled", count = randomColorCount;
-    else if (gameName == "PaperShredder")
-      param = "Image selected", count = changeCount;
-    if (param && count >= 1) InitFlurry::LogFlurry(gameName, param, std::to_string(count), false);
+    const ToySceneRules& rules = RulesOfGame(gameName);
+    const int count = rules.changeCount == ToySceneRules::Count::Changes         ? changeCount
+                      : rules.changeCount == ToySceneRules::Count::RandomColours ? randomColorCount
+                                                                                 : 0;
+    if (count >= 1) InitFlurry::LogFlurry(gameName, std::string(rules.changeParam), std::to_string(count), false);
   }
   resetCount = 0;
   changeCount = 0;

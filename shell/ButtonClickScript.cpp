@@ -10,6 +10,7 @@
 #include "shell/AppSettings.h"
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
+#include "shell/ToyScenes.h"
 #include "shell/LoaderScreen.h"
 #include "shell/ShellServices.h"
 #include "shell/UI_Btn_Manager.h"
@@ -145,13 +146,10 @@ void ButtonClickScript::OnSceneLoaded(const engine::SceneInfo& scene, engine::Lo
       if (gm) gm->startTimer = true;
     }
     if (ui) {
-      shellui::SetInteractable(ui->muteImage ? ui->muteImage->gameObject() : nullptr,
-                               scene.name != "AmbientSounds_scene_1");
-      if (engine::ui::Image* abst = ui->abstractBtn.get()) {
-        bool dark =
-            scene.name == "Slime_Scene_1" || scene.name == "GrassMowing_scene_1" || scene.name == "PenClicker_Scene_1";
-        abst->SetColor(dark ? engine::Color(0, 0, 0, 1) : engine::Color(1, 1, 1, 1));
-      }
+      const ToySceneRules& rules = RulesOfScene(scene.name);
+      shellui::SetInteractable(ui->muteImage ? ui->muteImage->gameObject() : nullptr, !rules.muteLocked);
+      if (engine::ui::Image* abst = ui->abstractBtn.get())
+        abst->SetColor(rules.darkContextIcon ? engine::Color(0, 0, 0, 1) : engine::Color(1, 1, 1, 1));
     }
   } else {
     if (gm) gm->SetAudioListener();
@@ -195,7 +193,7 @@ void ButtonClickScript::onBackBtnClick() {
   if (gm) gm->startPlaying = false;
   std::string shortName = ShortName(world().scenes().activeScene().name);
   engine::LogInfo("Scene name: ", shortName);
-  if (shortName == "NeonMaze") GameContsants::SetMazeTut(0);
+  if (RulesOfGame(shortName).resetsMazeTutorialOnBack) GameContsants::SetMazeTut(0);
   if (GameContsants::GetAdvCount() == 3) {
     engine::LogInfo("Show adv or rate us!");
     if (gm) gm->DisplayAdOrRateUs();

@@ -7,6 +7,7 @@
 #include "shell/GameManager.h"
 #include "shell/ShellServices.h"
 #include "shell/UI_Btn_Manager.h"
+#include "shell/ToyKit.h"
 
 ENGINE_REGISTER_COMPONENT(LoaderScreen);
 
@@ -15,17 +16,10 @@ engine::Ref<LoaderScreen> LoaderScreen::instance;
 void LoaderScreen::Visit(engine::FieldVisitor& v) { v.Field("dots", dots); }
 
 void LoaderScreen::Awake() {
-  if (!instance) {
-    instance = this;
-    world().DontDestroyOnLoad(gameObject());
-  } else {
-    world().Destroy(gameObject());
-  }
+  if (toykit::ClaimInstance(instance, this)) world().DontDestroyOnLoad(gameObject());
 }
 
-void LoaderScreen::OnDestroy() {
-  if (instance.get() == this) instance.Reset();
-}
+void LoaderScreen::OnDestroy() { toykit::ReleaseInstance(instance, this); }
 
 void LoaderScreen::LoadingScreen(const std::string& sceneName) {
   GameManager* gm = GameManager::instance.get();

@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "shell/GameContsants.h"
 #include "shell/UiAccess.h"
+#include "shell/ToyKit.h"
 
 ENGINE_REGISTER_COMPONENT(UI_Btn_Manager);
 
@@ -57,18 +58,12 @@ void UI_Btn_Manager::Visit(engine::FieldVisitor& v) {
 }
 
 void UI_Btn_Manager::Awake() {
-  if (!Instance) {
-    Instance = this;
-    world().DontDestroyOnLoad(gameObject());
-    engine::Device::SetSleepTimeout(world(), engine::Device::kSleepNever);
-  } else {
-    world().Destroy(gameObject());
-  }
+  if (!toykit::ClaimInstance(Instance, this)) return;
+  world().DontDestroyOnLoad(gameObject());
+  engine::Device::SetSleepTimeout(world(), engine::Device::kSleepNever);
 }
 
-void UI_Btn_Manager::OnDestroy() {
-  if (Instance.get() == this) Instance.Reset();
-}
+void UI_Btn_Manager::OnDestroy() { toykit::ReleaseInstance(Instance, this); }
 
 void UI_Btn_Manager::TurnOnOff(const std::string& btnName, bool isOff) {
   if (btnName == "reset") {

@@ -2,10 +2,10 @@
 // offscreen GL backend), played by a scripted finger for a fixed number of frames, and
 // summed up as one line per toy and mode:
 //
-//   toy=NAME mode=null|offscreen median_us=N p99_us=N draw_calls=N allocs_per_frame=N
+//   toy=NAME mode=null|offscreen median_us=N p99_us=N draw_calls=N allocs=N frames=N
 //
-// draw_calls is the most any measured frame needed; allocs_per_frame counts heap
-// allocations over the measured frames. A toy joins with CALMORA_TOY_FRAMES in its
+// draw_calls is the most any measured frame needed; allocs counts every heap
+// allocation over the measured frames (the target is 0). A toy joins with CALMORA_TOY_FRAMES in its
 // toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves each toy's last offscreen
 // frame.
 #include <benchmark/benchmark.h>
@@ -60,8 +60,9 @@ std::string g_shotsDir;
 
 struct Result {
   std::string toy, mode;
-  double medianUs = 0, p99Us = 0, allocsPerFrame = 0;
-  int drawCalls = 0;
+  double medianUs = 0, p99Us = 0;
+  uint64_t allocs = 0;  // heap allocations over all measured frames
+  int frames = 0, drawCalls = 0;
 };
 std::vector<Result> g_results;
 
@@ -123,11 +124,12 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
   if (!us.empty()) {
     r.medianUs = us[us.size() / 2];
     r.p99Us = us[std::min(us.size() - 1, size_t(std::ceil(0.99 * double(us.size()))) - 1)];
-    r.allocsPerFrame = double(allocs) / double(us.size());
   }
+  r.allocs = allocs;
+  r.frames = int(us.size());
   r.drawCalls = drawCalls;
   state.counters["draw_calls"] = drawCalls;
-  state.counters["allocs_per_frame"] = r.allocsPerFrame;
+  state.counters["allocs"] = double(allocs);
   g_results.push_back(r);
 }
 
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const Result& r : g_results)
-    std::printf("toy=%s mode=%s median_us=%.0f p99_us=%.0f draw_calls=%d allocs_per_frame=%.2f\n", r.toy.c_str(),
-                r.mode.c_str(), r.medianUs, r.p99Us, r.drawCalls, r.allocsPerFrame);
+    std::printf("toy=%s mode=%s median_us=%.0f p99_us=%.0f draw_calls=%d allocs=%llu frames=%d\n", r.toy.c_str(),
+                r.mode.c_str(), r.medianUs, r.p99Us, r.drawCalls, static_cast<unsigned long long>(r.allocs), r.frames);
   return 0;
 }

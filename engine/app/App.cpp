@@ -138,6 +138,12 @@ bool App::Init() {
   auto ms = [&t0] { return std::chrono::duration<double, std::milli>(StartClock::now() - t0).count(); };
   if (!config_.logFile.empty() && !LogOpenFile(config_.logFile))
     LogWarning("Cannot open the log file ", config_.logFile, "; logging to stderr only");
+  // Two classes under one scene-file name would leave the choice to link order.
+  if (!ComponentRegistrationErrors().empty()) {
+    for (const std::string& e : ComponentRegistrationErrors()) LogError(e);
+    LogError("The app does not start: component type names must be unique");
+    return false;
+  }
   world_.screen().width = config_.screenWidth;
   world_.screen().height = config_.screenHeight;
   uint64_t seed = config_.seed;
@@ -265,6 +271,15 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
       std::string why;
       if (!ResolvePath(c.text, p, why)) return fail(why);
       if (!OnScreen(p)) return fail("object '" + c.text + "' is off the screen");
+      return TapPoint(p);
+    }
+    case Op::TapIf: {  // a popup that may or may not be up: tapped when it is, else skipped
+      Vec2 p;
+      std::string why;
+      if (!ResolvePath(c.text, p, why)) {
+        LogInfo(script.file, ":", c.line, ": tapif skipped: ", why);
+        return true;
+      }
       return TapPoint(p);
     }
     case Op::Down:

@@ -45,6 +45,7 @@ constexpr Shape kShapes[] = {
     {"wait", ScriptCommand::Op::Wait, "wait SECONDS (a number >= 0)"},
     {"frames", ScriptCommand::Op::Frames, "frames N (a whole number >= 0)"},
     {"tap", ScriptCommand::Op::Tap, "tap X Y or tap @Path"},
+    {"tapif", ScriptCommand::Op::TapIf, "tapif @Path"},
     {"down", ScriptCommand::Op::Down, "down X Y"},
     {"move", ScriptCommand::Op::Move, "move X Y"},
     {"up", ScriptCommand::Op::Up, "up (no arguments)"},
@@ -93,6 +94,10 @@ bool Fill(ScriptCommand& c, const std::vector<std::string_view>& w) {
     case Op::Move:
       if (!Points(w, 1, 2, f)) return false;
       c.a = Vec2(f[0], f[1]);
+      return true;
+    case Op::TapIf:
+      if (w.size() != 2 || w[1].size() < 2 || w[1][0] != '@') return false;
+      c.text = std::string(w[1].substr(1));
       return true;
     case Op::Up:
     case Op::Back:

@@ -1,6 +1,6 @@
 // Automation scripts: one command a line, '#' starts a comment.
 //
-//   wait SECONDS | frames N | tap X Y | tap @Path | down X Y | move X Y | up
+//   wait SECONDS | frames N | tap X Y | tap @Path | tapif @Path | down X Y | move X Y | up
 //   drag X1 Y1 X2 Y2 SECONDS | touch ID began|moved|ended X Y | tilt AX AY AZ
 //   back | screenshot FILE.png | dump FILE.json | gallery FILE|cancel
 //
@@ -19,7 +19,23 @@
 namespace engine {
 
 struct ScriptCommand {
-  enum class Op { Wait, Frames, Tap, TapPath, Down, Move, Up, Drag, Touch, Tilt, Back, Screenshot, Dump, Gallery };
+  enum class Op {
+    Wait,
+    Frames,
+    Tap,
+    TapPath,
+    TapIf,
+    Down,
+    Move,
+    Up,
+    Drag,
+    Touch,
+    Tilt,
+    Back,
+    Screenshot,
+    Dump,
+    Gallery
+  };
   Op op = Op::Wait;
   int line = 0;
   float seconds = 0.0f;   // wait, drag

@@ -1,5 +1,7 @@
 #include "engine/assets/Registry.h"
 
+#include <cxxabi.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -10,9 +12,24 @@
 
 namespace engine {
 namespace {
-std::map<std::string, ComponentFactory, std::less<>>& Factories() {
-  static std::map<std::string, ComponentFactory, std::less<>> f;
+struct Registered {
+  ComponentFactory factory;
+  const std::type_info* cppType;
+};
+std::map<std::string, Registered, std::less<>>& Factories() {
+  static std::map<std::string, Registered, std::less<>> f;
   return f;
+}
+std::vector<std::string>& RegistrationErrors() {
+  static std::vector<std::string> e;
+  return e;
+}
+std::string ClassName(const std::type_info& t) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && d ? d : t.name();
+  std::free(d);
+  return out;
 }
 AssetResolver& Resolver(AssetKind k) {
   static AssetResolver r[static_cast<int>(AssetKind::Other) + 1];
@@ -52,14 +69,23 @@ void InitDirs() {
 }
 }  // namespace
 
-void RegisterComponentType(std::string_view typeName, ComponentFactory factory) {
-  Factories()[std::string(typeName)] = factory;
+void RegisterComponentType(std::string_view typeName, ComponentFactory factory, const std::type_info& cppType) {
+  auto& f = Factories();
+  auto it = f.find(typeName);
+  if (it == f.end()) {
+    f.emplace(std::string(typeName), Registered{factory, &cppType});
+    return;
+  }
+  if (*it->second.cppType == cppType) return;  // one class registered from two places
+  RegistrationErrors().push_back("component type '" + std::string(typeName) + "' is registered twice: by " +
+                                 ClassName(*it->second.cppType) + " and by " + ClassName(cppType) +
+                                 " (a class in a namespace declares itself with ENGINE_NAMESPACED_COMPONENT)");
 }
 
 std::unique_ptr<Component> CreateComponent(std::string_view typeName) {
   auto& f = Factories();
   auto it = f.find(typeName);
-  return it == f.end() ? nullptr : it->second();
+  return it == f.end() ? nullptr : it->second.factory();
 }
 
 std::vector<std::string> RegisteredComponentTypes() {
@@ -67,6 +93,8 @@ std::vector<std::string> RegisteredComponentTypes() {
   for (auto& [k, v] : Factories()) out.push_back(k);
   return out;
 }
+
+const std::vector<std::string>& ComponentRegistrationErrors() { return RegistrationErrors(); }
 
 const char* AssetKindPrefix(AssetKind kind) {
   switch (kind) {

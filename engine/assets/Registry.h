@@ -2,6 +2,9 @@
 //
 //   // in BubblePop.cpp
 //   ENGINE_REGISTER_COMPONENT(BubblePop);
+//   // in toys/neon_maze/Sound.cpp, inside namespace NeonMaze (the class declares itself
+//   // with ENGINE_NAMESPACED_COMPONENT(NeonMaze, Sound): type name "NeonMaze::Sound")
+//   ENGINE_REGISTER_COMPONENT(Sound);
 //
 // Asset modules register a resolver per kind: render for sprites, materials, meshes and
 // textures, audio for clips. A resolver turns a name into a module id (0 = missing).
@@ -12,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -20,15 +24,21 @@ namespace engine {
 
 using ComponentFactory = std::unique_ptr<Component> (*)();
 
-void RegisterComponentType(std::string_view typeName, ComponentFactory factory);
+// Registers a scene-file type name; `cppType` is the class behind it. A name taken by
+// another class keeps the first one and records an error naming both classes: App::Init
+// logs those and refuses to start (link order must never pick a toy's class silently).
+void RegisterComponentType(std::string_view typeName, ComponentFactory factory, const std::type_info& cppType);
 std::unique_ptr<Component> CreateComponent(std::string_view typeName);  // nullptr if unknown
 std::vector<std::string> RegisteredComponentTypes();
+// One line per type name registered by two classes, e.g. "component type 'Sound' is
+// registered twice: by NeonMaze::Sound and by PaintBall::Sound".
+const std::vector<std::string>& ComponentRegistrationErrors();
 
 template <class T>
 struct ComponentRegistrar {
   explicit ComponentRegistrar(std::string_view name) {
     RegisterComponentType(
-        name, +[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+        name, +[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); }, typeid(T));
   }
 };
 

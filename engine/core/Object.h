@@ -267,4 +267,13 @@ class Component : public Slotted {
                                                                    \
  private:
 
+// A component class inside a namespace: its scene-file type name is "Namespace::Type",
+// so that classes of one short name in different toys (each toy's Sound) never collide.
+#define ENGINE_NAMESPACED_COMPONENT(Namespace, Type)                   \
+ public:                                                               \
+  static constexpr std::string_view kTypeName = #Namespace "::" #Type; \
+  std::string_view TypeName() const override { return kTypeName; }     \
+                                                                       \
+ private:
+
 }  // namespace engine

@@ -5,10 +5,14 @@
 // scene target is the final target; the UI overlay is drawn into the final target; the
 // final target is scaled into the window (aspect kept) and swapped. Screenshots read the
 // final target, so they work while the window shows an older, skipped frame.
+// Headless, the window is an offscreen surface of the logical size that keeps its
+// pixels: a frame without post-processing is drawn straight into it (no target, no
+// copy) and screenshots read it.
 #include <SDL.h>
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -59,8 +63,7 @@ GLuint Link(const std::string& vs, const std::string& fs) {
 struct SceneProgram {
   GLuint id = 0;
   GLint viewProj, st, tex, baseColor, emission, smoothness, glow, lightDir, lightColor, ambient, camPos;
-  GLint wavePos, waveTime, waveLimit, waveSpeed;
-  GLint time, sway;
+  GLint wavePos, waveTime, waveLimit, waveSpeed, waveScale, caustic, time, bend, sway;
 };
 
 struct Target {
@@ -112,6 +115,9 @@ class GlBackend final : public RenderBackend {
   GLuint white_ = 0;
   Target scene_, post_, bloomA_, bloomB_;
   const Target* final_ = nullptr;
+  bool directAllowed_ = false;  // the window keeps its pixels and has the logical size
+  bool drawnDirect_ = false;    // the last frame went straight into the window
+  int directW_ = 0, directH_ = 0;
   std::vector<GpuMesh> meshes_{GpuMesh{}};  // index = Mesh::gpuHandle
   std::vector<uint32_t> freeMeshes_;
   std::unordered_map<uint32_t, GpuTexture> textures_;
@@ -150,7 +156,15 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // Headless frames are drawn straight into the window's surface: it needs what the
+  // scene target has (8-bit colour and alpha, depth and stencil).
+  directAllowed_ = config.headless;
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, directAllowed_ ? 8 : 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, directAllowed_ ? 24 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, directAllowed_ ? 8 : 0);
   int ww = width, wh = height;
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (!config.headless) {
@@ -200,7 +214,10 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
     p.waveTime = u("uWaveTime");
     p.waveLimit = u("uWaveLimit");
     p.waveSpeed = u("uWaveSpeed");
+    p.waveScale = u("uWaveScale");
+    p.caustic = u("uCaustic");
     p.time = u("uTime");
+    p.bend = u("uBend");
     p.sway = u("uSway");
   }
   overlayProgram_ = Link(shaders::kOverlayVertex, shaders::kOverlayFragment);
@@ -469,14 +486,24 @@ void GlBackend::ApplyMaterial(const SceneProgram& p, const Material& m, const Fr
   glUniform3fv(p.lightColor, 1, glm::value_ptr(Vec3(f.lightColor)));
   glUniform3fv(p.ambient, 1, glm::value_ptr(Vec3(f.ambient)));
   glUniform3fv(p.camPos, 1, glm::value_ptr(pass.position));
-  glUniform1f(p.time, f.time);
-  glUniform1f(p.sway, m.GetFloat("_Sway"));
+  // The wind's clock wraps every minute (its rates are whole turns a minute).
+  glUniform2f(p.sway, m.GetFloat("_Sway"), float(std::fmod(double(f.time), 60.0)));
   if (p.wavePos >= 0) {
     glUniform4fv(p.wavePos, 1, glm::value_ptr(m.GetVector("_WavePosition")));
     glUniform1f(p.waveTime, m.GetFloat("_WaveTime"));
     glUniform1f(p.waveLimit, m.GetFloat("_WaveLimit"));
     glUniform1f(p.waveSpeed, m.GetFloat("_WaveSpeed"));
+    Vec4 scale = m.HasProperty("_WaveScale") ? m.GetVector("_WaveScale") : Vec4(1.0f);
+    glUniform2f(p.waveScale, scale.x, scale.y);
+    glUniform1f(p.caustic, m.GetFloat("_CausticStrength"));
+    glUniform1f(p.time, float(std::fmod(double(f.time), 60.0)));
   }
+  // The sway's phase is taken on the CPU in double, so hours of play keep it smooth.
+  const float bendAmp = m.GetFloat("_BendAmplitude");
+  const float bendPhase =
+      bendAmp != 0.0f ? float(std::fmod(double(f.time) * m.GetFloat("_BendSpeed"), 6.283185307179586)) : 0.0f;
+  glUniform4f(p.bend, bendAmp, m.GetFloat("_BendWaves"), bendPhase,
+              m.HasProperty("_BendPivot") ? m.GetFloat("_BendPivot") : 0.3f);
   glActiveTexture(GL_TEXTURE0);
   TexturePtr mt = streamTex ? nullptr : m.mainTexture();
   Bind(streamTex ? streamTex : mt.get(), stats);
@@ -660,7 +687,13 @@ void GlBackend::DrawOverlay(const OverlayBatch& ov, RenderStats& stats) {
 void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   ReleaseQueued();
   int w = std::max(f.width, 1), h = std::max(f.height, 1);
-  EnsureTarget(scene_, w, h, true);
+  bool direct = false;
+  if (directAllowed_ && !f.post) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    direct = dw == w && dh == h;
+  }
+  if (!direct) EnsureTarget(scene_, w, h, true);
   // Per-frame streams: instance matrices and world-space vertices. Buffers are orphaned
   // at a minimum size and filled with exactly the bytes the frame has.
   auto stream = [](GLenum target, size_t bytes, const void* data) {
@@ -678,19 +711,24 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   glBindVertexArray(0);
   stats.bufferBytesUploaded += ib + sb + si;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : scene_.fbo);
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (const CameraPass& pass : f.passes) DrawPass(f, pass, stats);
-  if (f.post) {
+  drawnDirect_ = direct;
+  directW_ = w;
+  directH_ = h;
+  if (direct) {
+    final_ = nullptr;
+  } else if (f.post) {
     PostProcess(f, stats);
     final_ = &post_;
   } else {
     final_ = &scene_;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, final_->fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : final_->fbo);
   glViewport(0, 0, w, h);
   if (f.overlay) DrawOverlay(*f.overlay, stats);
 }
@@ -702,6 +740,10 @@ bool GlBackend::WindowSize(int& w, int& h) const {
 }
 
 void GlBackend::Present() {
+  if (drawnDirect_) {
+    SDL_GL_SwapWindow(window_);
+    return;
+  }
   if (!final_) return;
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -719,11 +761,11 @@ void GlBackend::Present() {
 }
 
 bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
-  if (!final_) return false;
-  w = final_->w;
-  h = final_->h;
+  if (!final_ && !drawnDirect_) return false;
+  w = drawnDirect_ ? directW_ : final_->w;
+  h = drawnDirect_ ? directH_ : final_->h;
   rgba.resize(size_t(w) * size_t(h) * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, final_->fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawnDirect_ ? 0 : final_->fbo);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return glGetError() == GL_NO_ERROR;

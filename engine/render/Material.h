@@ -12,10 +12,15 @@
 //   any mesh shader: _Sway (wind bending, per unit of height squared; 0 = still)
 //   Sprite   _BaseColor, the sprite's texture, vertex colour
 //   Neon     _BaseColor, _EmissionColor, _GlowStrength: emissive, feeds bloom
-//   Water    _BaseColor, _BaseMap, _WavePosition (uv xy), _WaveTime, _WaveLimit, _WaveSpeed
+//   Water    _BaseColor, _BaseMap, _WavePosition (uv xy), _WaveTime, _WaveLimit, _WaveSpeed,
+//            _WaveScale (the surface's size in world units, xy; rings are round in it),
+//            _CausticStrength (0 = none: a slowly moving net of light)
 //   Line     _BaseColor x vertex colour (_TintOnly 1: _BaseColor alone), _BaseMap stretched along
 //            the line, edges feathered
 //   Particle _BaseColor x vertex colour, soft round point
+// Every mesh shader also reads _BendAmplitude (0 = none), _BendWaves, _BendSpeed (radians a
+// second) and _BendPivot (local y, default 0.3): a swimming sway of a mesh whose head is at
+// local +y, behind the pivot (see Shaders.h).
 // A texture property whose shader reads the main texture under another name (say
 // "Texture2D_BEABFA07" for a sheet) is bound through SetMainTextureName.
 //

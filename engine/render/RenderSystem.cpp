@@ -284,9 +284,20 @@ void RenderSystem::Impl::BuildPass(World& world, Camera& cam) {
     else if (type == MeshRenderer::kTypeName) {
       MeshPtr mesh = static_cast<MeshRenderer*>(r)->mesh();
       if (!mesh || mesh->indices().empty()) continue;
+      const Material* mat = r->drawMaterial().get();
       uint32_t firstInstance = uint32_t(frame.instances.size());
       frame.instances.push_back(r->transform().localToWorld());
-      frame.items.push_back(DrawItem{r->drawMaterial().get(), mesh.get(), nullptr, firstInstance, 1, 0, 0});
+      // Neighbours in the sorted order with the same mesh and material (a shoal of fish of
+      // one colour) are one instanced draw, drawn in the same order.
+      if (frame.items.size() > frame.passes.back().firstItem) {
+        DrawItem& last = frame.items.back();
+        if (last.mesh == mesh.get() && last.material == mat &&
+            last.firstInstance + last.instanceCount == firstInstance) {
+          ++last.instanceCount;
+          continue;
+        }
+      }
+      frame.items.push_back(DrawItem{mat, mesh.get(), nullptr, firstInstance, 1, 0, 0});
     }
   }
   frame.passes.back().itemCount = uint32_t(frame.items.size()) - frame.passes.back().firstItem;
@@ -340,11 +351,12 @@ uint64_t RenderSystem::Impl::Hash() const {
     h.Value(p.clearFlags);
     h.Value(p.itemCount);
   }
-  bool sways = false;
+  bool animated = false;  // a shader that moves with the clock needs every frame
   for (const DrawItem& d : frame.items) {
+    animated = animated || d.material->GetFloat("_BendAmplitude") != 0.0f || d.material->GetFloat("_Sway") > 0.0f ||
+               (d.material->shader() == ShaderKind::Water && d.material->GetFloat("_CausticStrength") > 0.0f);
     h.Value(d.material->uid());
     h.Value(d.material->version());
-    sways = sways || d.material->GetFloat("_Sway") > 0.0f;
     for (const auto& prop : d.material->properties())
       if (prop.texture) {
         h.Value(prop.texture.get());
@@ -357,7 +369,7 @@ uint64_t RenderSystem::Impl::Hash() const {
     h.Value(d.instanceCount);
     h.Value(d.indexCount);
   }
-  if (sways) h.Value(frame.time);  // swaying geometry moves every frame
+  if (animated) h.Value(frame.time);
   h.Bytes(frame.instances.data(), frame.instances.size() * sizeof(Mat4));
   h.Bytes(frame.stream.data(), frame.stream.size() * sizeof(StreamVertex));
   h.Value(frame.lightDirection);

@@ -4,8 +4,13 @@
 namespace engine::shaders {
 
 // Scene vertex shader: meshes (instanced model matrix in attributes 5..8) and streamed
-// world-space geometry (the same attributes held at identity). Materials with _Sway > 0
-// bend their vertices in the wind, more the higher above the mesh origin (grass).
+// world-space geometry (the same attributes held at identity). uBend (amplitude, waves
+// along the body, phase, pivot) sways a mesh whose head is at local +y: every vertex
+// behind the pivot moves along local x by a travelling wave that grows towards the tail;
+// each instance gets its own phase from where it stands. Amplitude 0 leaves meshes as
+// they are.
+// uSway (strength, clock) bends grass-like meshes in the wind, more the higher above the
+// mesh origin.
 inline constexpr const char* kSceneVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -17,8 +22,8 @@ layout(location = 7) in vec4 aM2;
 layout(location = 8) in vec4 aM3;
 uniform mat4 uViewProj;
 uniform vec4 uST;
-uniform float uTime;
-uniform float uSway;  // wind: sideways drift per unit of height above the mesh origin
+uniform vec4 uBend;
+uniform vec2 uSway;  // wind: x = sideways drift per unit of height squared, y = clock (s)
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -26,14 +31,21 @@ out vec2 vRawUV;
 out vec4 vColor;
 void main() {
   mat4 m = mat4(aM0, aM1, aM2, aM3);
-  vec4 w = m * vec4(aPos, 1.0);
-  if (uSway > 0.0) {
-    // Each instance sways on its own phase (from where it stands); the root stays put.
+  vec3 pos = aPos;
+  if (uBend.x != 0.0) {
+    float behind = max(uBend.w - aPos.y, 0.0);
+    float own = dot(aM3.xy, vec2(1.7, 2.9));
+    pos.x += uBend.x * behind * behind * sin(aPos.y * uBend.y * 6.2831853 + uBend.z + own);
+  }
+  vec4 w = m * vec4(pos, 1.0);
+  if (uSway.x > 0.0) {
+    // Each instance sways on its own phase (from where it stands); the root stays put. The
+    // rates are whole turns a minute, so the clock's one-minute wrap goes unseen.
     float h = max(aPos.y, 0.0);
     float phase = dot(m[3].xz, vec2(0.71, 0.53));
-    vec2 gust = vec2(sin(uTime * 1.7 + phase) + 0.35 * sin(uTime * 3.1 + phase * 2.3),
-                     0.6 * cos(uTime * 1.3 + phase * 1.4));
-    w.xz += gust * uSway * h * h;
+    float t = uSway.y * 0.10471976;  // radians per second of one turn a minute
+    vec2 gust = vec2(sin(t * 16.0 + phase) + 0.35 * sin(t * 30.0 + phase * 2.3), 0.6 * cos(t * 12.0 + phase * 1.4));
+    w.xz += gust * uSway.x * h * h;
   }
   vWorld = w.xyz;
   vNormal = mat3(m) * aNormal;
@@ -65,6 +77,9 @@ uniform vec4 uWavePos;
 uniform float uWaveTime;
 uniform float uWaveLimit;
 uniform float uWaveSpeed;
+uniform vec2 uWaveScale;
+uniform float uCaustic;
+uniform float uTime;
 out vec4 fragColor;
 )";
 
@@ -85,13 +100,31 @@ void main() {
   vec3 glow = uEmission.rgb * max(uGlow, 1.0);
   fragColor = vec4(base.rgb + glow, base.a);
 #elif defined(SHADER_WATER)
+  // Surface units: uv times the surface's size (uWaveScale), so rings stay round.
   vec4 col = base;
+  vec2 surf = vRawUV * uWaveScale;
+  float lift = 0.0;
   if (uWaveLimit > 0.0 && uWaveSpeed > 0.0) {
-    float r = distance(vRawUV, uWavePos.xy);
-    float front = uWaveTime * uWaveSpeed * 0.5;
-    float band = exp(-pow((r - front) * 40.0, 2.0)) + 0.5 * exp(-pow((r - front * 0.7) * 50.0, 2.0));
-    float fade = clamp(1.0 - front / uWaveLimit, 0.0, 1.0);
-    col.rgb += vec3(0.55, 0.7, 0.8) * band * fade;
+    // A train of crests leaving the touched point, fading as it spreads.
+    float r = length((vRawUV - uWavePos.xy) * uWaveScale);
+    float x = r - uWaveTime * uWaveSpeed * 2.4;
+    float packet = exp(-x * x * 5.0) * (1.0 - smoothstep(1.1, 2.05, uWaveTime)) * (uWaveLimit / 0.75);
+    float h = sin(x * 15.0) * packet / (1.0 + r * 0.6);
+    lift = h;
+    col.rgb += vec3(0.85, 0.95, 1.0) * max(h, 0.0) * 0.55 - vec3(0.10, 0.12, 0.14) * max(-h, 0.0);
+    col.a = clamp(col.a + abs(h) * 0.35, 0.0, 1.0);
+  }
+  if (uCaustic > 0.0) {
+    // A net of light from three warped waves whose sum crosses zero; every speed is a
+    // whole number of turns per minute, so the minute-long clock (uTime) wraps unseen.
+    const float w = 6.2831853 / 60.0;
+    vec2 q = surf * 1.6 + lift * 0.3;
+    float v = sin(q.x + 1.4 * sin(q.y * 0.8 + uTime * w * 4.0) + uTime * w * 3.0);
+    v += sin(q.y * 1.1 + 1.3 * sin(q.x * 0.9 - uTime * w * 5.0) - uTime * w * 2.0);
+    v += sin((q.x + q.y) * 0.7 + 1.2 * sin(q.x * 0.6 - q.y * 0.5 + uTime * w * 3.0) + uTime * w * 4.0);
+    float c = pow(1.0 - abs(v) / 3.0, 10.0);
+    col.rgb += vec3(0.75, 0.95, 1.0) * c * uCaustic;
+    col.a = clamp(col.a + c * uCaustic * 0.5, 0.0, 1.0);
   }
   fragColor = col;
 #elif defined(SHADER_LINE)

@@ -210,6 +210,16 @@ uint8_t* Texture::EditRows(int y0, int y1) {
   return pixels_.data() + size_t(y0) * size_t(width_) * 4;
 }
 
+uint8_t* Texture::EditRect(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_ - 1);
+  y1 = std::min(y1, height_ - 1);
+  if (x0 > x1 || y0 > y1) return nullptr;
+  MarkRows(y0, y1, x0, x1);
+  return pixels_.data();
+}
+
 void Texture::Resize(int width, int height, const Color& fill) {
   if (!ValidSize(width, height)) return;
   width_ = width;

@@ -61,6 +61,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   void Fill(const Color& c);
   // Direct write access to rows y0..y1 (inclusive); marks them dirty.
   uint8_t* EditRows(int y0, int y1);
+  // Direct write access to the rectangle x0..x1, y0..y1 (inclusive, clamped to the
+  // picture); marks only that rectangle dirty. Returns the picture's first byte (rows of
+  // width() * 4 bytes, bottom row first), or nullptr when the rectangle misses it.
+  uint8_t* EditRect(int x0, int y0, int x1, int y1);
   void Resize(int width, int height, const Color& fill = Color(0, 0, 0, 0));
 
   bool SavePNG(const std::string& path) const;

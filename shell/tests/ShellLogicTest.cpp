@@ -189,3 +189,34 @@ TEST_F(ShellScene, HooksKeepTheLastRegistrationAndEmptyHooksDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scenes the shell treats differently (shell/ToyScenes.cpp): mute lock and icon colour.
+TEST_F(ShellScene, SceneRulesLockMuteAndDarkenTheContextIcon) {
+  const char* overlay = R"({"objects": [
+    {"name": "Overlay", "components": [{"type": "UI_Btn_Manager", "muteImage": "@Overlay/mute#Image",
+                                        "abstractBtn": "@Overlay/abstract#Image"}],
+     "children": [{"name": "mute", "components": [{"type": "Image"}, {"type": "Button"}]},
+                  {"name": "abstract", "components": [{"type": "Image"}, {"type": "Button"}]}]}]})";
+  struct Case {
+    const char* scene;
+    bool muteUsable;
+    bool darkIcon;
+  };
+  const Case cases[] = {{"AmbientSounds_scene_1", false, false}, {"Slime_Scene_1", true, true},
+                        {"GrassMowing_scene_1", true, true},     {"PenClicker_Scene_1", true, true},
+                        {"BubbleWrap_Scene_1", true, false},     {"NeonMaze_Scene_3", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ASSERT_TRUE(world.scenes().LoadSceneFromText(c.scene, overlay, 1));
+    world.Frame(1.0f / 60);
+    ButtonClickScript::OnSceneLoaded(world.scenes().activeScene(), engine::LoadSceneMode::Single);
+    UI_Btn_Manager& overlayManager = ui();
+    EXPECT_EQ(overlayManager.muteImage->gameObject()->GetComponent<engine::ui::Button>()->interactable(), c.muteUsable);
+    const engine::Color icon = overlayManager.abstractBtn->color();
+    EXPECT_EQ(icon.r, c.darkIcon ? 0.0f : 1.0f);
+  }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The first scene as a user meets it: the agreement gate, the back key on the selection
 // screen, the settings panel, and the music and sound-effect toggles in each kind of scene.
+#include "engine/assets/Registry.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/Button.h"
@@ -32,6 +33,16 @@ constexpr const char* kPopups[] = {"Overlay/AgreementPopUp", "Overlay/ExitPopUp"
                                    "Overlay/settingMenu"};
 
 using FirstScene = AppScenario;
+
+// This program links every module and toy the app does: no two classes share a type name.
+TEST(AppModules, EveryComponentTypeNameHasOneClass) {
+  std::string clashes;
+  for (const std::string& e : engine::ComponentRegistrationErrors()) clashes += e + "\n";
+  EXPECT_TRUE(clashes.empty()) << clashes;
+  // The shell's and each toy's classes are all in (the check above sees what is linked).
+  for (const char* type : {"GameManager", "SelectionScreenPlacing", "BubbleManager", "PenManager", "NeonMaze::Sound"})
+    EXPECT_NE(engine::CreateComponent(type), nullptr) << type;
+}
 
 TEST_F(FirstScene, AgreementGateKeepsGamesClosedUntilAgreedAndContinued) {
   Launch();

@@ -1,7 +1,5 @@
 #include "toys/bubble_wrap/BubbleManager.h"
 
-#include <charconv>
-
 #include "engine/assets/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -10,7 +8,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "shell/ButtonClickScript.h"
-#include "shell/GameManager.h"
+#include "shell/ToyKit.h"
 #include "toys/bubble_wrap/BubblePop.h"
 
 ENGINE_REGISTER_COMPONENT(BubbleManager);
@@ -20,11 +18,6 @@ engine::Ref<BubbleManager> BubbleManager::instance;
 namespace {
 
 constexpr float kRefillDelay = 1.5f;
-
-bool StartPlaying() {
-  GameManager* gm = GameManager::instance.get();
-  return gm && gm->startPlaying;
-}
 
 }  // namespace
 
@@ -36,19 +29,10 @@ void BubbleManager::Visit(engine::FieldVisitor& v) {
 }
 
 void BubbleManager::Awake() {
-  if (instance && instance.get() != this) {
-    world().Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  if (bubbleSprites.size() < 2)
-    engine::LogError("BubbleManager '", gameObject()->Path(),
-                     "': field 'bubbleSprites' needs a whole and a burst sprite");
-  if (popSound.empty())
-    engine::LogError("BubbleManager '", gameObject()->Path(), "': field 'popSound' is empty; bubbles pop silently");
-  if (!bubbleBurstText)
-    engine::LogError("BubbleManager '", gameObject()->Path(),
-                     "': field 'bubbleBurstText' is missing; no counter is shown");
+  if (!toykit::ClaimInstance(instance, this)) return;
+  toykit::CheckField(*this, bubbleSprites.size() >= 2, "bubbleSprites", "needs a whole and a burst sprite");
+  toykit::RequireNotEmpty(*this, popSound, "popSound", "bubbles pop silently");
+  toykit::RequireRef(*this, bubbleBurstText, "bubbleBurstText", "no counter is shown");
   FitCamera();
   ButtonClickScript::SetOnResetButtonClick([self = engine::Ref<BubbleManager>(this)] {
     if (BubbleManager* m = self.get()) m->Reset();
@@ -58,14 +42,10 @@ void BubbleManager::Awake() {
 void BubbleManager::Start() {
   // The sheet builder fills the list during creation; an empty sheet can never be
   // "all burst", so it is reported rather than refilled over and over.
-  if (bubbleGameObjs.empty())
-    engine::LogError("BubbleManager '", gameObject()->Path(),
-                     "': field 'bubbleGameObjs' is empty; there is nothing to pop");
+  toykit::RequireNotEmpty(*this, bubbleGameObjs, "bubbleGameObjs", "there is nothing to pop");
 }
 
-void BubbleManager::OnDestroy() {
-  if (instance.get() == this) instance.Reset();
-}
+void BubbleManager::OnDestroy() { toykit::ReleaseInstance(instance, this); }
 
 float BubbleManager::OrthographicSizeFor(float screenHeight, float current) {
   struct Row {
@@ -86,11 +66,8 @@ void BubbleManager::FitCamera() {
 }
 
 void BubbleManager::Update() {
-  const bool playing = StartPlaying();
-  if (engine::ui::Text* text = bubbleBurstText.get()) {
-    engine::GameObject* panel = text->gameObject()->parent();
-    if (panel && !panel->activeSelf() && playing) panel->SetActive(true);
-  }
+  const bool playing = toykit::StartPlaying();
+  toykit::RevealWhenPlaying(bubbleBurstText.get());
 
   engine::Input& input = world().input();
   // A finger that slides from the sheet onto the overlay or the banner bursts nothing
@@ -158,11 +135,4 @@ void BubbleManager::CountBurst() {
   ShowCounter();
 }
 
-void BubbleManager::ShowCounter() {
-  engine::ui::Text* text = bubbleBurstText.get();
-  if (!text) return;
-  char digits[16];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Counter);
-  (void)ec;
-  text->SetText(std::string_view(digits, static_cast<size_t>(end - digits)));
-}
+void BubbleManager::ShowCounter() { toykit::ShowCount(bubbleBurstText.get(), Counter); }

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Renderers.h"
 #include "toys/bubble_wrap/BubbleManager.h"
+#include "shell/ToyKit.h"
 
 ENGINE_REGISTER_COMPONENT(BubblePop);
 
@@ -23,7 +24,7 @@ void BubblePop::Start() {
   renderer_ = gameObject()->GetComponent<engine::SpriteRenderer>();
   BubbleManager* manager = BubbleManager::instance.get();
   soundCount = manager ? static_cast<int>(manager->popSound.size()) : 0;
-  if (!_audSrc) engine::LogWarning("BubblePop '", gameObject()->Path(), "': no AudioSource; it pops silently");
+  if (!_audSrc) toykit::Report(*this, toykit::Severity::Warning, "no AudioSource; it pops silently");
 }
 
 void BubblePop::OnPointerDown() {

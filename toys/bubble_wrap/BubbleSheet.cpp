@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "toys/bubble_wrap/BubbleManager.h"
+#include "shell/ToyKit.h"
 
 ENGINE_REGISTER_COMPONENT(BubbleSheet);
 
@@ -37,28 +38,23 @@ void BubbleSheet::GridFor(float viewWidth, float viewHeight, float pitch, int ma
 void BubbleSheet::Awake() {
   engine::GameObject* proto = bubble.get();
   BubbleManager* m = manager.get();
-  if (!proto || !m) {
-    engine::LogError("BubbleSheet '", gameObject()->Path(), "': field '", proto ? "manager" : "bubble",
-                     "' is missing; no sheet is built");
+  if (!toykit::RequireRef(*this, proto, "bubble", "no sheet is built") ||
+      !toykit::RequireRef(*this, m, "manager", "no sheet is built"))
     return;
-  }
-  if (!(pitch > 0.05f)) {
-    engine::LogError("BubbleSheet '", gameObject()->Path(), "': field 'pitch' must be above 0.05; using 1");
-    pitch = 1.0f;
-  }
+  if (!toykit::CheckField(*this, pitch > 0.05f, "pitch", "must be above 0.05", "using 1")) pitch = 1.0f;
   float viewHeight = 10.0f, viewWidth = 10.0f * world().screen().width / std::max(1, world().screen().height);
   if (engine::Camera* cam = engine::Camera::main(world()); cam && cam->orthographic) {
     viewHeight = 2.0f * cam->orthographicSize;
     viewWidth = viewHeight * cam->aspect();
   }
   if (margin < 0 || margin > kMaxMargin) {
-    engine::LogError("BubbleSheet '", gameObject()->Path(), "': field 'margin' ", margin, " is outside 0 to ",
-                     kMaxMargin, "; using ", std::clamp(margin, 0, kMaxMargin));
+    toykit::Report(*this, toykit::Severity::Error, "field 'margin' ", margin, " is outside 0 to ", kMaxMargin,
+                   "; using ", std::clamp(margin, 0, kMaxMargin));
     margin = std::clamp(margin, 0, kMaxMargin);
   }
   if (!(viewWidth > 0.0f && viewHeight > 0.0f && viewWidth * viewHeight <= kMaxViewArea * pitch * pitch)) {
-    engine::LogError("BubbleSheet '", gameObject()->Path(), "': a view of ", viewWidth, " x ", viewHeight,
-                     " units would need too many bubbles; no sheet is built");
+    toykit::Report(*this, toykit::Severity::Error, "a view of ", viewWidth, " x ", viewHeight,
+                   " units would need too many bubbles; no sheet is built");
     return;
   }
   int columns = 0, rows = 0;

@@ -13,8 +13,8 @@
 #include "engine/render/Effects.h"
 #include "engine/storage/SettingsStore.h"
 #include "shell/GameContsants.h"
-#include "shell/GameManager.h"
 #include "toys/neon_maze/Sound.h"
+#include "shell/ToyKit.h"
 
 namespace NeonMaze {
 
@@ -75,8 +75,7 @@ void MoveNeonMazeBall::PlaceHint() {
 
 void MoveNeonMazeBall::Update() {
   engine::GameObject* hint = tiltObj ? tiltObj->parent() : nullptr;
-  if (hint && !hint->activeSelf() && GameManager::instance && GameManager::instance->startPlaying &&
-      GameContsants::GetMazeTut() == 0) {
+  if (hint && !hint->activeSelf() && toykit::StartPlaying() && GameContsants::GetMazeTut() == 0) {
     GameContsants::SetMazeTut(1);
     hint->SetActive(true);
     Invoke(

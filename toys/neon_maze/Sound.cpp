@@ -3,6 +3,7 @@
 #include "engine/assets/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "shell/ToyKit.h"
 
 namespace NeonMaze {
 
@@ -26,12 +27,7 @@ engine::AudioSource* Sound::SourceOn(const char* objectName) {
 }
 
 void Sound::Awake() {
-  if (!soundInstance) {
-    soundInstance = this;
-  } else if (soundInstance.get() != this) {
-    world().Destroy(gameObject());
-    return;
-  }
+  if (!toykit::ClaimInstance(soundInstance, this)) return;
   RollingAudioSource = SourceOn("RollingSoundSource");
   OtherAudioSource = SourceOn("OtherEffectsSource");
 }

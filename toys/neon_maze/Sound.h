@@ -13,11 +13,10 @@
 namespace NeonMaze {
 
 class Sound final : public engine::Component {
- public:
-  // Registered as "NeonMaze::Sound": other toys have records of the same short name.
-  static constexpr std::string_view kTypeName = "NeonMaze::Sound";
-  std::string_view TypeName() const override { return kTypeName; }
+  // Registered as "NeonMaze::Sound": other toys have classes of the same short name.
+  ENGINE_NAMESPACED_COMPONENT(NeonMaze, Sound)
 
+ public:
   static engine::Ref<Sound> soundInstance;
 
   engine::Ref<engine::AudioSource> RollingAudioSource;

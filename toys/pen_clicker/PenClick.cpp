@@ -4,6 +4,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "toys/pen_clicker/PenManager.h"
+#include "shell/ToyKit.h"
 
 ENGINE_REGISTER_COMPONENT(PenClick);
 
@@ -19,10 +20,11 @@ void PenClick::Visit(engine::FieldVisitor& v) {
 
 void PenClick::Start() {
   _audSrc = gameObject()->GetComponent<engine::AudioSource>();
-  if (!_audSrc) engine::LogWarning("PenClick '", gameObject()->Path(), "': no AudioSource; it clicks silently");
-  if (penClickSounds.size() < 2)
-    engine::LogWarning("PenClick '", gameObject()->Path(), "': field 'penClickSounds' needs a push and a release clip");
-  if (!nib) engine::LogWarning("PenClick '", gameObject()->Path(), "': field 'nib' is missing; only the button moves");
+  using toykit::Severity;
+  if (!_audSrc) toykit::Report(*this, Severity::Warning, "no AudioSource; it clicks silently");
+  toykit::CheckField(*this, penClickSounds.size() >= 2, "penClickSounds", "needs a push and a release clip", {},
+                     Severity::Warning);
+  toykit::RequireRef(*this, nib, "nib", "only the button moves", Severity::Warning);
 }
 
 void PenClick::OnPointerDown() {

@@ -6,6 +6,7 @@
 #include "engine/assets/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderers.h"
+#include "shell/ToyKit.h"
 
 ENGINE_REGISTER_COMPONENT(PenLathe);
 
@@ -19,7 +20,7 @@ void PenLathe::Visit(engine::FieldVisitor& v) {
 void PenLathe::Awake() {
   engine::MeshPtr mesh = Build(profile, segments, creaseAngle, chrome);
   if (!mesh) {
-    engine::LogError("PenLathe '", gameObject()->Path(), "': field 'profile' needs at least two points");
+    toykit::CheckField(*this, false, "profile", "needs at least two points");
     return;
   }
   mesh->name = gameObject()->name();

@@ -1,14 +1,12 @@
 #include "toys/pen_clicker/PenManager.h"
 
-#include <charconv>
-
 #include "engine/assets/Registry.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "shell/ButtonClickScript.h"
-#include "shell/GameManager.h"
+#include "shell/ToyKit.h"
 #include "toys/pen_clicker/PenClick.h"
 
 ENGINE_REGISTER_COMPONENT(PenManager);
@@ -20,29 +18,17 @@ void PenManager::Visit(engine::FieldVisitor& v) {
   v.Field("pens", pens);
 }
 
-void PenManager::Awake() {
-  if (instance && instance.get() != this) {
-    world().Destroy(gameObject());
-    return;
-  }
-  instance = this;
-}
+void PenManager::Awake() { toykit::ClaimInstance(instance, this); }
 
-void PenManager::OnDestroy() {
-  if (instance.get() == this) instance.Reset();
-}
+void PenManager::OnDestroy() { toykit::ReleaseInstance(instance, this); }
 
 void PenManager::Start() {
   if (instance.get() != this) return;
   _audSrc = gameObject()->GetComponent<engine::AudioSource>();
-  if (pens.empty())
-    engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' is empty; there is no pen to show");
-  if (!penClickCountText)
-    engine::LogError("PenManager '", gameObject()->Path(),
-                     "': field 'penClickCountText' is missing; no counter is shown");
+  toykit::RequireNotEmpty(*this, pens, "pens", "there is no pen to show");
+  toykit::RequireRef(*this, penClickCountText, "penClickCountText", "no counter is shown");
   for (size_t i = 0; i < pens.size(); ++i)
-    if (!ClickOf(i))
-      engine::LogError("PenManager '", gameObject()->Path(), "': field 'pens' entry ", i, " has no PenClick");
+    if (!ClickOf(i)) toykit::Report(*this, toykit::Severity::Error, "field 'pens' entry ", i, " has no PenClick");
   engine::Ref<PenManager> self(this);
   ButtonClickScript::SetOnResetButtonClick([self] {
     if (PenManager* m = self.get()) m->Reset();
@@ -52,13 +38,7 @@ void PenManager::Start() {
   });
 }
 
-void PenManager::Update() {
-  engine::ui::Text* text = penClickCountText.get();
-  GameManager* gm = GameManager::instance.get();
-  if (!text || !gm || !gm->startPlaying) return;
-  engine::GameObject* panel = text->gameObject()->parent();
-  if (panel && !panel->activeSelf()) panel->SetActive(true);
-}
+void PenManager::Update() { toykit::RevealWhenPlaying(penClickCountText.get()); }
 
 PenClick* PenManager::ClickOf(size_t index) const {
   engine::GameObject* pen = index < pens.size() ? pens[index].get() : nullptr;
@@ -100,11 +80,4 @@ void PenManager::CountClick() {
   ShowCounter();
 }
 
-void PenManager::ShowCounter() {
-  engine::ui::Text* text = penClickCountText.get();
-  if (!text) return;
-  char digits[16];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, penClickCounter);
-  (void)ec;
-  text->SetText(std::string_view(digits, static_cast<size_t>(end - digits)));
-}
+void PenManager::ShowCounter() { toykit::ShowCount(penClickCountText.get(), penClickCounter); }

@@ -75,6 +75,7 @@ TEST(ScriptParser, BadLinesNameFileLineAndWhatWasExpected) {
       {"frames 2\nframes -1\n", "s:2: expected frames N"},
       {"tap 10\n", "s:1: expected tap X Y or tap @Path"},
       {"tap @\n", "s:1: expected tap X Y or tap @Path"},
+      {"tapif 10 20\n", "s:1: expected tapif @Path"},
       {"drag 1 2 3 4\n", "s:1: expected drag X1 Y1 X2 Y2 SECONDS"},
       {"touch 1 hover 2 3\n", "s:1: expected touch ID began|moved|ended X Y"},
       {"tilt nan 0 0\n", "s:1: expected tilt AX AY AZ"},
@@ -139,6 +140,29 @@ class AppRun : public ::testing::Test {
   AppConfig config_;
 };
 
+struct FirstClass : Component {
+  ENGINE_COMPONENT(FirstClass)
+};
+struct SecondClass : Component {
+  ENGINE_COMPONENT(SecondClass)
+};
+
+TEST_F(AppRun, TwoClassesUnderOneTypeNameStopTheStart) {
+  // In a child process: the clash would stay in this program's registry.
+  EXPECT_EXIT(
+      {
+        RegisterComponentType(
+            "AppRunShared", +[]() -> std::unique_ptr<Component> { return std::make_unique<FirstClass>(); },
+            typeid(FirstClass));
+        RegisterComponentType(
+            "AppRunShared", +[]() -> std::unique_ptr<Component> { return std::make_unique<SecondClass>(); },
+            typeid(SecondClass));
+        App app(config_);
+        std::_Exit(app.Init() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(3), "'AppRunShared' is registered twice: by .*FirstClass and by .*SecondClass");
+}
+
 TEST_F(AppRun, ScriptDrivesFramesAndDumpsTheTree) {
   App app(config_);
   ASSERT_TRUE(app.Init());
@@ -199,6 +223,21 @@ struct Probe : Component {
     if (in.backKeyDown()) ++backs;
   }
 };
+
+// A popup that may or may not be up: an inactive or missing object is skipped and the
+// script goes on.
+TEST_F(AppRun, TapIfSkipsWhatIsNotUp) {
+  App app(config_);
+  ASSERT_TRUE(app.Init());
+  Script s;
+  std::string error;
+  ASSERT_TRUE(ParseScript("tapif @Overlay/Hidden\ntapif @Nowhere\nframes 3\n", "t", s, error)) << error;
+  ASSERT_EQ(s.commands[0].op, ScriptCommand::Op::TapIf);
+  EXPECT_EQ(s.commands[0].text, "Overlay/Hidden");
+  const uint64_t before = app.world().time().frameCount;
+  EXPECT_EQ(app.RunScript(s), 0);
+  EXPECT_EQ(app.world().time().frameCount, before + 3) << "the skipped taps took no frames, the script went on";
+}
 
 TEST_F(AppRun, TapAndBackReachTheInput) {
   App app(config_);

@@ -235,7 +235,11 @@ TEST(SceneFile, ReferencesTemplatesAndOverrides) {
   world.Frame(kFrame);
   EXPECT_EQ(world.Find("Pointer")->GetComponent<Recorder>()->other.get(), world.Find("Target"));
   for (int i = 0; i < 3; ++i) {
-    GameObject* b = world.Find("B" + std::to_string(i));
+    // Appended, not "B" + std::to_string(i): gcc 12 at -O3 warns (-Wrestrict) about the
+    // overlap check inside inserting a literal at the front of a temporary string.
+    std::string name = "B";
+    name += std::to_string(i);
+    GameObject* b = world.Find(name);
     ASSERT_NE(b, nullptr);
     auto* r = b->GetComponent<Recorder>();
     EXPECT_EQ(r->value, 5);

@@ -228,6 +228,35 @@ TEST_F(RenderTest, ThousandsOfEqualMeshesCostOneDrawCall) {
   EXPECT_EQ(render->stats().triangles, 2000 * 12);
 }
 
+// Transparent meshes are drawn far to near; neighbours in that order with one mesh and
+// one material are a single instanced draw, and the order is never changed for it.
+TEST_F(RenderTest, NeighbouringTransparentMeshesShareADrawButKeepTheirOrder) {
+  Start(100, 100);
+  OrthoCamera(5.0f);
+  auto glass = Material::Create(ShaderKind::Unlit);
+  glass->blend = BlendMode::Alpha;
+  glass->renderQueue = 3000;
+  auto tint = Material::Create(ShaderKind::Unlit);
+  tint->blend = BlendMode::Alpha;
+  tint->renderQueue = 3000;
+  MeshPtr quad = Mesh::Builtin("quad");
+  auto add = [&](const MaterialPtr& m, float x, float z) {
+    GameObject* o = world->CreateObject("q");
+    o->transform().SetPosition(Vec3(x, 0, z));
+    o->AddComponent<MeshFilter>()->SetMesh(quad);
+    o->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+  };
+  for (int i = 0; i < 5; ++i) add(glass, float(i) - 2.0f, 1.0f);
+  Frame();
+  EXPECT_EQ(render->stats().drawCalls, 1);
+  EXPECT_EQ(render->stats().instancedDraws, 1);
+  // A tinted quad between two glass layers in depth splits them: three draws, in order.
+  add(tint, 0.0f, 0.5f);
+  add(glass, 0.0f, 0.2f);
+  Frame();
+  EXPECT_EQ(render->stats().drawCalls, 3);
+}
+
 TEST_F(RenderTest, LitSphereIsBrighterTowardsTheLightAndLinesAndParticlesDraw) {
   Start(300, 300);
   GameObject* camObj = world->CreateObject("Main Camera");

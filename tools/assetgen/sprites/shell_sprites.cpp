@@ -14,15 +14,18 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Png.h"
 
 #include "tools/assetgen/Generator.h"
 
 namespace {
 
-struct Rgba {
-  float r, g, b, a;
-};
+using assetgen::Capsule;
+using assetgen::Circle;
+using assetgen::Hex;
+using assetgen::Mix;
+using assetgen::Rgba;
 
 struct Canvas {
   int w, h;
@@ -70,21 +73,9 @@ struct Canvas {
   }
 };
 
-float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+// A rounded box centred on (cx, cy).
 float RoundBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
-  float qx = std::fabs(x - cx) - hw + r, qy = std::fabs(y - cy) - hh + r;
-  return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-float Capsule(float x, float y, float ax, float ay, float bx, float by, float r) {
-  float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
-  float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-  return std::hypot(px - dx * t, py - dy * t) - r;
-}
-Rgba Hex(uint32_t v, float a = 1.0f) {
-  return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, a};
-}
-Rgba Mix(Rgba a, Rgba b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+  return assetgen::RoundBox(x - cx, y - cy, hw, hh, r);
 }
 
 std::vector<unsigned char> ReadFile(const char* path) {

@@ -11,43 +11,15 @@
 
 #include "tools/assetgen/Generator.h"
 
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Png.h"
 
 namespace {
 
-struct Rgba {
-  float r = 0, g = 0, b = 0, a = 0;
-};
-
-// Source-over of a straight-alpha colour onto a straight-alpha pixel.
-Rgba Over(Rgba dst, Rgba src) {
-  float a = src.a + dst.a * (1 - src.a);
-  if (a <= 0) return {};
-  auto mix = [&](float s, float d) { return (s * src.a + d * dst.a * (1 - src.a)) / a; };
-  return {mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), a};
-}
-
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
-// Value noise on a ring (angle in turns), periodic, for ragged edges and creases.
-float RingNoise(float turns, int cells, uint32_t seed) {
-  auto hash = [seed](int i) {
-    uint32_t h = static_cast<uint32_t>(i) * 2654435761u ^ seed * 40503u;
-    h ^= h >> 15;
-    h *= 2246822519u;
-    h ^= h >> 13;
-    return (h & 0xFFFF) / 65535.0f;
-  };
-  float x = turns * cells;
-  int i = static_cast<int>(std::floor(x));
-  float f = x - i;
-  float u = f * f * (3 - 2 * f);
-  int a = ((i % cells) + cells) % cells, b = (a + 1) % cells;
-  return hash(a) * (1 - u) + hash(b) * u;
-}
+using assetgen::Over;
+using assetgen::Rgba;
+using assetgen::RingNoise;
+using assetgen::Smooth;
 
 using Shader = Rgba (*)(float x, float y);  // x, y in -1..1, y up
 

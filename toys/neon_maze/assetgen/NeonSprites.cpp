@@ -12,21 +12,13 @@
 
 #include "tools/assetgen/Generator.h"
 
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Png.h"
 
 namespace {
 
-float RoundBox(float x, float y, float hw, float hh, float r) {
-  float qx = std::abs(x) - hw + r, qy = std::abs(y) - hh + r;
-  float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-  return outside + std::min(std::max(qx, qy), 0.0f) - r;
-}
-
-float Segment(float x, float y, float ax, float ay, float bx, float by) {
-  float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
-  float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-  return std::hypot(px - dx * t, py - dy * t);
-}
+using assetgen::RoundBox;
+using assetgen::Segment;
 
 // Distance to the hint's strokes (0 on the centre line), with (0, 0) the picture's middle.
 float Strokes(float x, float y) {

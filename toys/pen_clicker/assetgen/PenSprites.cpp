@@ -10,34 +10,14 @@
 
 #include "tools/assetgen/Generator.h"
 
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Png.h"
 
 namespace {
 
-struct Rgba {
-  float r, g, b, a;
-};
-
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
-float Hash(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
-// Smooth value noise on a lattice of `cell` pixels.
-float Noise(float x, float y, float cell) {
-  x /= cell, y /= cell;
-  int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-  float fx = x - ix, fy = y - iy;
-  fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
-  float a = Hash(ix, iy), b = Hash(ix + 1, iy), c = Hash(ix, iy + 1), d = Hash(ix + 1, iy + 1);
-  return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
-}
+using assetgen::Noise;
+using assetgen::Rgba;
+using assetgen::Smooth;
 
 template <class Shade>
 void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, int h, float ppu, Shade shade) {

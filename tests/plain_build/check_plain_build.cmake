@@ -1,0 +1,32 @@
+# A build without a preset (a packager's `cmake -S . -B out -DCMAKE_BUILD_TYPE=Release`)
+# must never stop on a compiler's warning, so -Werror is an option (CALMORA_WERROR) that
+# every configure preset turns on and a plain configure leaves off.
+#   cmake -DSOURCE=<repo> -DWORK=<folder> -P check_plain_build.cmake
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK} -DCMAKE_BUILD_TYPE=Release -DCALMORA_BENCH=OFF
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "a plain configure failed:\n${err}")
+endif()
+file(READ ${WORK}/compile_commands.json commands)
+string(FIND "${commands}" "-Wall" wall)
+if(wall EQUAL -1)
+  message(FATAL_ERROR "a plain build compiles without the project's warnings")
+endif()
+string(FIND "${commands}" "-Werror" werror)
+if(NOT werror EQUAL -1)
+  message(FATAL_ERROR "a plain build treats warnings as errors; -Werror belongs to CALMORA_WERROR")
+endif()
+
+file(READ ${SOURCE}/CMakePresets.json presets)
+string(JSON n LENGTH "${presets}" configurePresets)
+math(EXPR last "${n} - 1")
+foreach(i RANGE ${last})
+  string(JSON name GET "${presets}" configurePresets ${i} name)
+  string(JSON on ERROR_VARIABLE missing GET "${presets}" configurePresets ${i} cacheVariables CALMORA_WERROR)
+  if(missing OR NOT on STREQUAL "ON")
+    message(FATAL_ERROR "the configure preset '${name}' does not turn CALMORA_WERROR on")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+message("plain build: warnings stay warnings; ${n} presets make them errors")

@@ -1,0 +1,96 @@
+// Tile drawing sprites: the board the tile lies on (a soft linen backdrop with a raised
+// white tile and its shadow), the blank canvas (clear, so the grid lines show through
+// until paint covers them) and one grid overlay per size (2 to 5 cells a side: fine
+// slate lines, the outer frame a little stronger). Drawn with 2 x 2 supersampling.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Png.h"
+
+namespace {
+
+struct Rgba {
+  float r, g, b, a;
+};
+
+float Smooth(float e0, float e1, float x) {
+  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+float Hash(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Signed distance to a rounded box centred at the origin (half size hx, hy; radius r).
+float RoundBox(float x, float y, float hx, float hy, float r) {
+  float qx = std::abs(x) - hx + r, qy = std::abs(y) - hy + r;
+  return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+template <class Shade>
+void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, int h, float ppu, Shade shade) {
+  constexpr int kSub = 2;
+  std::vector<uint8_t> png(static_cast<size_t>(w * h * 4));
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int sy = 0; sy < kSub; ++sy)
+        for (int sx = 0; sx < kSub; ++sx) {
+          float fx = px + (sx + 0.5f) / kSub, fy = h - (py + (sy + 0.5f) / kSub);  // y up
+          Rgba c = shade(fx, fy, w, h);
+          acc[0] += c.r * c.a, acc[1] += c.g * c.a, acc[2] += c.b * c.a, acc[3] += c.a;
+        }
+      size_t o = static_cast<size_t>((py * w + px) * 4);
+      auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+      for (int k = 0; k < 3; ++k) png[o + static_cast<size_t>(k)] = byte(acc[3] > 0 ? acc[k] / acc[3] : 0);
+      png[o + 3] = byte(acc[3] / (kSub * kSub));
+    }
+  std::string base = (ctx.spritesDir() / name).string();
+  assetgen::WritePng(base + ".png", w, h, png.data());
+  std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
+}
+
+void Generate(const assetgen::Context& ctx) {
+  // Board: 12 x 12 units at 40 px a unit; the tile (3.6 units plus a 0.12 rim) in the
+  // middle, lifted by a soft shadow falling down and right.
+  WriteSprite(ctx, "tile_board", 480, 480, 40, [](float x, float y, int w, int h) {
+    float u = x / w, v = y / h;
+    float weave = 0.5f * Hash(int(x), int(y * 0.5f)) + 0.5f * Hash(int(x * 0.5f), int(y));
+    float vig = 1 - 0.12f * std::pow(std::hypot(u - 0.5f, v - 0.55f) * 1.5f, 2.0f);
+    float k = vig * (0.985f + 0.03f * weave);
+    Rgba c{0.91f * k, 0.88f * k, 0.84f * k, 1};
+    float cx = x - w * 0.5f, cy = y - h * 0.5f;
+    const float half = 3.84f * 40 * 0.5f;
+    float shadow = 1 - Smooth(-6, 22, RoundBox(cx - 5, cy + 8, half, half, 14));
+    c.r *= 1 - 0.22f * shadow, c.g *= 1 - 0.22f * shadow, c.b *= 1 - 0.2f * shadow;
+    float tile = 1 - Smooth(-0.8f, 0.8f, RoundBox(cx, cy, half, half, 12));
+    float rim = Smooth(-5, 0, RoundBox(cx, cy, half, half, 12));
+    Rgba white{0.995f - 0.04f * rim, 0.99f - 0.04f * rim, 0.98f - 0.035f * rim, 1};
+    return Rgba{c.r + (white.r - c.r) * tile, c.g + (white.g - c.g) * tile, c.b + (white.b - c.b) * tile, 1};
+  });
+  // Canvas: clear, 360 x 360 pixels over 3.6 units.
+  WriteSprite(ctx, "tile_canvas", 360, 360, 100, [](float, float, int, int) { return Rgba{1, 1, 1, 0}; });
+  // Grids: 720 px over 3.6 units; lines 2 px, the frame 4 px.
+  for (int n = 2; n <= 5; ++n)
+    WriteSprite(ctx, "tile_grid_" + std::to_string(n), 720, 720, 200, [n](float x, float y, int w, int) {
+      const float cell = float(w) / float(n);
+      float dx = std::abs(x - std::round(x / cell) * cell), dy = std::abs(y - std::round(y / cell) * cell);
+      float line = 1 - Smooth(0.6f, 1.6f, std::min(dx, dy));
+      float edge = std::min(std::min(x, float(w) - x), std::min(y, float(w) - y));
+      float frame = 1 - Smooth(1.5f, 3.5f, edge);
+      float a = std::max(0.32f * line, 0.5f * frame);
+      return Rgba{0.36f, 0.40f, 0.50f, a};
+    });
+}
+
+}  // namespace
+
+ASSETGEN_REGISTER("sprites/tile_drawing", Generate);
