@@ -18,5 +18,8 @@ mkdir -p "$out"
 data="$(mktemp -d)"
 (cd "$out" && "$app" --headless --data-dir "$data" --seed 1 --log "$out/demo.log" \
    --script "$root/build/default/assets/demo/tour.script" "$@")
+# A second start on the same data folder: the returning user's screens.
+(cd "$out" && "$app" --headless --data-dir "$data" --seed 2 --log "$out/demo_returning.log" \
+   --script "$root/assets/demo/tour_returning.script" "$@")
 rm -rf "$data"
 echo "Demo screenshots: $out"

@@ -32,6 +32,13 @@ constexpr const char* kMoreAppsTracking =
     "utm_content%3DCalmora_moreappicon%26utm_campaign%3DCalmora_moreappicon";
 
 UI_Btn_Manager* Overlay() { return UI_Btn_Manager::Instance.get(); }
+
+// Opens an address; where nothing could open it (no browser, a test or headless run),
+// the overlay says so briefly instead of leaving the tap unanswered.
+void OpenLink(const std::string& url) {
+  if (engine::Device::OpenURL(url)) return;
+  if (UI_Btn_Manager* ui = Overlay()) ui->ShowNotice("This link can't be opened here");
+}
 GameManager* Controller() { return GameManager::instance.get(); }
 AnalyticsRouterBase* Router() { return AnalyticsRouterBase::instance.get(); }
 engine::World* CurrentWorld() { return engine::World::Current(); }
@@ -337,9 +344,9 @@ void ButtonClickScript::agreementButtonClicked(const std::string& btnValue) {
     if (ui) Show(ui->AgreementPopUp, false);
     if (SelectionScreenLink* sel = SelectionScreenLink::live.get()) sel->startSelectionAnimation();
   } else if (btnValue == "service") {
-    engine::Device::OpenURL(AppSettings::Current().termsOfServiceUrl);
+    OpenLink(AppSettings::Current().termsOfServiceUrl);
   } else if (btnValue == "privacy") {
-    engine::Device::OpenURL(AppSettings::Current().privacyUrl);
+    OpenLink(AppSettings::Current().privacyUrl);
   }
 }
 
@@ -351,7 +358,7 @@ void ButtonClickScript::onClickRateOption(const std::string& btnValue) {
   } else if (btnValue == "RateNow") {
     GameContsants::SetRated("Rated");
     AppSettings::Current();  // makes sure the package identifier has been read
-    engine::Device::OpenURL("market://details?id=" + engine::Device::PackageIdentifier());
+    OpenLink("market://details?id=" + engine::Device::PackageIdentifier());
     if (ui) Show(ui->RateUsPopUp, false);
     engine::LogInfo("***Rate now**");
     if (gm) gm->AdClosed();
@@ -379,5 +386,5 @@ void ButtonClickScript::OpenGameAd(const std::string& name) {
   else if (name == "Orifa")
     listing = &s.orifaListing;
   if (!listing) return;
-  engine::Device::OpenURL(*listing + "&referrer=" + kMoreAppsTracking);
+  OpenLink(*listing + "&referrer=" + kMoreAppsTracking);
 }

@@ -6,6 +6,7 @@
 #include "engine/device/Device.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "shell/GameContsants.h"
 #include "shell/UiAccess.h"
 #include "shell/ToyKit.h"
@@ -61,6 +62,42 @@ void UI_Btn_Manager::Awake() {
   if (!toykit::ClaimInstance(Instance, this)) return;
   world().DontDestroyOnLoad(gameObject());
   engine::Device::SetSleepTimeout(world(), engine::Device::kSleepNever);
+}
+
+void UI_Btn_Manager::ShowNotice(const std::string& text) {
+  engine::GameObject* n = notice_.get();
+  if (!n) {
+    n = world().CreateObject("Notice", gameObject());
+    auto* r = engine::ui::RectTransform::Require(n);
+    r->SetAnchors(engine::Vec2(0.5f, 0.0f), engine::Vec2(0.5f, 0.0f));
+    r->SetPivot(engine::Vec2(0.5f, 0.0f));
+    r->SetAnchoredPosition(engine::Vec2(0.0f, 230.0f));  // above the banner
+    r->SetSizeDelta(engine::Vec2(820.0f, 120.0f));
+    auto* panel = n->AddComponent<engine::ui::Image>();
+    panel->SetColor(engine::Color(0.18f, 0.29f, 0.27f, 0.9f));
+    panel->SetCornerRadius(60.0f);
+    panel->raycastTarget = false;  // a notice never takes a tap meant for what is under it
+    engine::GameObject* label = world().CreateObject("Text", n);
+    auto* lr = engine::ui::RectTransform::Require(label);
+    lr->SetAnchors(engine::Vec2(0.0f), engine::Vec2(1.0f));
+    lr->SetSizeDelta(engine::Vec2(-40.0f, 0.0f));
+    auto* t = label->AddComponent<engine::ui::Text>();
+    t->SetFontSize(40.0f);
+    t->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    t->SetColor(engine::Color(1.0f));
+    notice_ = n;
+  }
+  for (engine::GameObject* c : n->children())
+    if (auto* t = c->GetComponent<engine::ui::Text>()) t->SetText(text);
+  n->SetActive(true);
+  CancelInvoke("HideNotice");
+  engine::Ref<engine::GameObject> shown(n);
+  Invoke(
+      "HideNotice",
+      [shown] {
+        if (engine::GameObject* g = shown.get()) g->SetActive(false);
+      },
+      kNoticeSeconds);
 }
 
 void UI_Btn_Manager::OnDestroy() { toykit::ReleaseInstance(Instance, this); }

@@ -37,6 +37,10 @@ class UI_Btn_Manager : public engine::Component {
   void TurnOnOff(const std::string& btnName, bool isOff);
   void ChangeSprite(const std::string& btnName);
   engine::Routine OpenCloseSetting();
+  // A short, calm line above the banner for a few seconds ("Overlay/Notice"); a new one
+  // replaces the one showing. Used where nothing could be opened or nothing happens yet.
+  void ShowNotice(const std::string& text);
+  static constexpr float kNoticeSeconds = 2.5f;
   // Starts the settings panel routine (the settings button's handler).
   void StartOpenCloseSetting();
   bool settingRoutineRunning() const { return settingRunning_; }
@@ -71,4 +75,5 @@ class UI_Btn_Manager : public engine::Component {
 
  private:
   bool settingRunning_ = false;
+  engine::Ref<engine::GameObject> notice_;
 };

@@ -203,6 +203,31 @@ void App::Frames(int n, float dt) {
   for (int i = 0; i < n && !world_.quitRequested(); ++i) Frame(dt);
 }
 
+void App::SetSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  LogInfo(suspended ? "App suspended: audio and frames pause" : "App resumed");
+  world_.CallApplicationPause(suspended);
+  if (!suspended) justResumed_ = true;
+}
+
+bool App::StepWindowed(float realDt) {
+  if (platform_ && platform_->appHidden() != suspended_) SetSuspended(platform_->appHidden());
+  if (suspended_) {
+    if (platform_) {  // keep the window's events flowing: that is how the return is seen
+      world_.input().BeginFrame();
+      platform_->Poll(world_.input(), 0.0f);
+    }
+    return false;
+  }
+  if (justResumed_) {
+    justResumed_ = false;
+    realDt = kScriptFrame;
+  }
+  Frame(realDt);
+  return true;
+}
+
 int App::Run() {
   using Clock = std::chrono::steady_clock;
   constexpr auto kFrameBudget = std::chrono::microseconds(16667);
@@ -211,7 +236,10 @@ int App::Run() {
     auto start = Clock::now();
     float dt = std::chrono::duration<float>(start - last).count();
     last = start;
-    Frame(dt);
+    if (!StepWindowed(dt)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
     // Presenting waits for the display where vsync is on; otherwise keep to 60 frames.
     auto spent = Clock::now() - start;
     if (spent < kFrameBudget - std::chrono::milliseconds(1)) std::this_thread::sleep_for(kFrameBudget - spent);

@@ -48,6 +48,14 @@ class App {
   void Frames(int n, float dt = kScriptFrame);
   // Window mode: frames on the real clock until the window closes or the app quits.
   int Run();
+  // One step of the window loop: follows the platform's hidden state (a minimised or
+  // hidden window, a phone app in the background), then runs a frame unless suspended.
+  // The first frame after a return runs one frame's time. False when no frame ran.
+  bool StepWindowed(float realDt);
+  // Suspended: components hear OnApplicationPause(true), systems pause (the audio
+  // device stops) and the window loop runs no frames; false resumes them.
+  void SetSuspended(bool suspended);
+  bool suspended() const { return suspended_; }
   // Headless mode: runs the script on the fixed clock; 0 when every command succeeded.
   int RunScript(const Script& script);
 
@@ -69,6 +77,8 @@ class App {
   std::unique_ptr<InputSource> platform_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   bool initialised_ = false;
+  bool suspended_ = false;
+  bool justResumed_ = false;
 };
 
 // The live scene tree as the automation dump's JSON text.

@@ -149,6 +149,9 @@ class AudioSystem final : public EngineSystem {
 
   int order() const override { return 800; }
   void LateFrame() override;
+  // The app in the background: the device stops asking for sound until it returns.
+  void ApplicationPause(bool paused) override;
+  bool suspended() const { return suspended_; }
 
   static AudioSystem* Of(const World& world) { return world.GetSystem<AudioSystem>(); }
 
@@ -189,6 +192,7 @@ class AudioSystem final : public EngineSystem {
   std::unique_ptr<Mixer> mixer_;
   std::unique_ptr<Device> device_;
   std::vector<float> scratch_;  // null device auto-mix buffer
+  bool suspended_ = false;
   uint32_t nextToken_ = 1;
   uint64_t startCounter_ = 0;
   struct VoiceBook {

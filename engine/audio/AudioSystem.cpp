@@ -115,6 +115,12 @@ AudioSystem::AudioSystem(World& world, const AudioSystemDef& def)
   world_.AddSystem(this);
 }
 
+void AudioSystem::ApplicationPause(bool paused) {
+  if (paused == suspended_) return;
+  suspended_ = paused;
+  if (device_) SDL_PauseAudioDevice(device_->id, paused ? 1 : 0);
+}
+
 AudioSystem::~AudioSystem() {
   world_.RemoveSystem(this);
   auto& live = Listener().live;

@@ -374,6 +374,7 @@ void World::CallApplicationQuit() {
 void World::CallApplicationPause(bool paused) {
   for (size_t i = 0; i < updateList_.size(); ++i)
     if (Component* c = updateList_[i]) c->OnApplicationPause(paused);
+  for (EngineSystem* s : systems_) s->ApplicationPause(paused);
 }
 
 GameObject* World::FindImpl(std::string_view path, bool includeInactive) const {

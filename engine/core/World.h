@@ -68,8 +68,9 @@ class EngineSystem {
   virtual void PointerEvents() {}
   virtual void LateFrame() {}
   virtual void Draw() {}
-  virtual void BeforeSceneChange() {}  // old scenes are about to be destroyed
-  virtual void AfterSceneChange() {}   // the new scene is created, before scene-loaded
+  virtual void ApplicationPause(bool /*paused*/) {}  // the app goes to the background / returns
+  virtual void BeforeSceneChange() {}                // old scenes are about to be destroyed
+  virtual void AfterSceneChange() {}                 // the new scene is created, before scene-loaded
   // Automation hooks (engine/app's script runner and dump).
   virtual bool CaptureScreenshot(const std::string& /*pngPath*/) { return false; }
   // Screen rectangle [x, y, w, h] in pixels (origin bottom left) of a UI rectangle or of

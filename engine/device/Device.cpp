@@ -60,6 +60,11 @@ bool Device::IsLaunchableUrl(std::string_view url) {
   return true;
 }
 
+std::string Device::DesktopAddress(std::string_view url) {
+  if (StartsWith(url, kStoreScheme)) return std::string(kStoreWebPage) + std::string(url.substr(kStoreScheme.size()));
+  return std::string(url);
+}
+
 bool Device::OpenURL(std::string_view url) {
   DeviceState& s = State();
   LogInfo("Open URL: ", url);
@@ -69,7 +74,11 @@ bool Device::OpenURL(std::string_view url) {
     return false;
   }
   if (!s.launchUrls) return false;
+#ifdef __ANDROID__
   std::string copy(url);
+#else
+  std::string copy = DesktopAddress(url);
+#endif
   if (SDL_OpenURL(copy.c_str()) != 0) {
     LogWarning("device: the system could not open the address: ", SDL_GetError());
     return false;

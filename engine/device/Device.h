@@ -36,6 +36,11 @@ class Device {
   // Addresses the device would accept: http, https or market, without spaces or
   // control characters.
   static bool IsLaunchableUrl(std::string_view url);
+  // The address a desktop opens for a link: a store link ("market://details?...") becomes
+  // the store's web page; every other address stays as it is. Phones open links as given.
+  static std::string DesktopAddress(std::string_view url);
+  static constexpr std::string_view kStoreScheme = "market://details?";
+  static constexpr std::string_view kStoreWebPage = "https://play.google.com/store/apps/details?";
   // Every address opened in this run, newest last (tests and the automation log).
   static const std::string& lastOpenedUrl();
 

@@ -11,6 +11,7 @@ void Input::BeginFrame() {
   pointerUp_ = false;
   pointerConsumed_ = false;
   pointerDelta_ = Vec2(0.0f);
+  scrollDelta_ = Vec2(0.0f);
   if (releasePending_) {  // the release of last frame's quick tap
     releasePending_ = false;
     pointerPosition_ = releaseAt_;

@@ -44,6 +44,9 @@ class Input {
   RawPointer raw() const { return RawPointer{pointerDown_, pointerHeld_, pointerUp_}; }
   const std::vector<Touch>& allTouches() const { return touches_; }
 
+  // Wheel or two-finger scroll this frame, in notches (+y: away from the user, +x: right).
+  Vec2 scrollDelta() const { return scrollDelta_; }
+
   Vec3 acceleration() const { return acceleration_; }
   bool GetKeyDown(Key k) const { return keysDown_[static_cast<int>(k)]; }
   bool GetKey(Key k) const { return keysHeld_[static_cast<int>(k)]; }
@@ -60,6 +63,7 @@ class Input {
   void PointerRelease(Vec2 p);
   void TouchEvent(int fingerId, TouchPhase phase, Vec2 p);  // touches also drive the pointer when first
   void SetAcceleration(Vec3 g) { acceleration_ = g; }
+  void AddScroll(Vec2 notches) { scrollDelta_ += notches; }
   void KeyPress(Key k);
   void KeyRelease(Key k);
   // Consumes the pointer's edges for this frame (a tap that the UI took).
@@ -78,7 +82,7 @@ class Input {
  private:
   bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false, pointerConsumed_ = false;
   bool releasePending_ = false;  // a press and release in the same frame: release next frame
-  Vec2 pointerPosition_{0.0f}, pointerDelta_{0.0f}, releaseAt_{0.0f};
+  Vec2 pointerPosition_{0.0f}, pointerDelta_{0.0f}, releaseAt_{0.0f}, scrollDelta_{0.0f};
   int primaryFinger_ = -1;
   std::vector<Touch> touches_;
   std::vector<int> claimed_;  // fingers the UI holds this frame
@@ -100,6 +104,8 @@ class InputSource {
   // While a script drives the app in a window, the platform source keeps the window
   // alive (events pumped, quit honoured) but feeds no pointer, touch, key or tilt.
   virtual void SetScripted(bool /*scripted*/) {}
+  // The window is minimised or hidden (or a phone app is in the background).
+  virtual bool appHidden() const { return false; }
 };
 
 // The platform's input source (engine/input/SdlInput.cpp registers the SDL one when it

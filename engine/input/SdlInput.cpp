@@ -43,6 +43,7 @@ class SdlInput final : public InputSource {
   }
 
   bool quitRequested() const override { return quit_; }
+  bool appHidden() const override { return hidden_; }
   void SetScripted(bool scripted) override { scripted_ = scripted; }
 
   void Poll(Input& input, float dt) override {
@@ -111,6 +112,19 @@ class SdlInput final : public InputSource {
       case SDL_QUIT:
         quit_ = true;
         break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+          hidden_ = true;
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+          hidden_ = false;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        hidden_ = true;
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        hidden_ = false;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT)
           input.PointerPress(Logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
@@ -121,6 +135,16 @@ class SdlInput final : public InputSource {
           input.PointerRelease(Logical(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
                                        static_cast<int>(e.button.windowID)));
         break;
+      case SDL_MOUSEWHEEL: {
+        // Touchpads send fractions of a notch; "flipped" devices report the other way.
+        float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        input.AddScroll(Vec2(e.wheel.preciseX, e.wheel.preciseY) * flip);
+#else
+        input.AddScroll(Vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip);
+#endif
+        break;
+      }
       case SDL_MOUSEMOTION:
         input.PointerMove(Logical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y),
                                   static_cast<int>(e.motion.windowID)));
@@ -191,6 +215,7 @@ class SdlInput final : public InputSource {
 
   bool ok_ = false;
   bool quit_ = false;
+  bool hidden_ = false;  // minimised, hidden or in the background
   bool scripted_ = false;
   SDL_Sensor* sensor_ = nullptr;
   float tiltX_ = 0.0f, tiltY_ = 0.0f;

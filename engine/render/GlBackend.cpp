@@ -10,13 +10,19 @@
 // copy) and screenshots read it.
 #include <SDL.h>
 #include <GLES3/gl3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/Backend.h"
 #include "engine/render/Camera.h"
@@ -42,11 +48,12 @@ GLuint Compile(GLenum type, const std::string& src) {
   return s;
 }
 
-GLuint Link(const std::string& vs, const std::string& fs) {
+GLuint Link(const std::string& vs, const std::string& fs, bool retrievable = false) {
   GLuint p = glCreateProgram();
   GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
   glAttachShader(p, v);
   glAttachShader(p, f);
+  if (retrievable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
@@ -59,6 +66,72 @@ GLuint Link(const std::string& vs, const std::string& fs) {
   }
   return p;
 }
+
+// Linked programs kept between runs as driver binaries: DATA/shaders/KEY.bin, KEY a hash
+// of the sources, the driver's name and version and the cache's own version. A binary
+// the driver refuses (a new driver, a damaged file) is compiled again and replaced.
+class ProgramCache {
+ public:
+  void Open(const std::string& dataDir, const char* renderer, const char* version) {
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (dataDir.empty() || formats <= 0) return;
+    dir_ = dataDir + "/shaders";
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    usable_ = !ec;
+    driver_ = std::string(kVersion) + "|" + (renderer ? renderer : "") + "|" + (version ? version : "");
+  }
+
+  GLuint Link(const std::string& vs, const std::string& fs) {
+    if (!usable_) return engine::Link(vs, fs);
+    uint64_t h = 1469598103934665603ull;
+    for (const std::string* s : std::initializer_list<const std::string*>{&driver_, &vs, &fs}) {
+      for (unsigned char c : *s) h = (h ^ c) * 1099511628211ull;
+      h = (h ^ 0xffu) * 1099511628211ull;
+    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "%016llx.bin", static_cast<unsigned long long>(h));
+    const std::string file = dir_ + "/" + name;
+    std::vector<uint8_t> bytes;
+    if (ReadFileBytes(file, bytes, nullptr, size_t(16) << 20) && bytes.size() > 4) {
+      GLenum format = 0;
+      std::memcpy(&format, bytes.data(), 4);
+      GLuint p = glCreateProgram();
+      glProgramBinary(p, format, bytes.data() + 4, GLsizei(bytes.size() - 4));
+      GLint ok = 0;
+      glGetProgramiv(p, GL_LINK_STATUS, &ok);
+      if (ok) return p;
+      glDeleteProgram(p);
+      LogInfo("renderer: a kept program binary was refused; compiling it again");
+    }
+    while (glGetError() != GL_NO_ERROR) {}
+    GLuint p = engine::Link(vs, fs, true);
+    GLint length = 0;
+    glGetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return p;
+    bytes.assign(size_t(length) + 4, 0);
+    GLenum format = 0;
+    GLsizei got = 0;
+    glGetProgramBinary(p, length, &got, &format, bytes.data() + 4);
+    if (got <= 0 || glGetError() != GL_NO_ERROR) return p;
+    std::memcpy(bytes.data(), &format, 4);
+    bytes.resize(size_t(got) + 4);
+    // Written aside and renamed: a reader never sees half a file.
+    const std::string tmp = file + "." + std::to_string(::getpid()) + ".tmp";
+    if (std::FILE* out = OpenPrivateForAppend(tmp)) {
+      const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+      if (std::fclose(out) == 0 && written) std::rename(tmp.c_str(), file.c_str());
+      std::remove(tmp.c_str());
+    }
+    return p;
+  }
+
+ private:
+  static constexpr const char* kVersion = "calmora-programs-1";
+  std::string dir_, driver_;
+  bool usable_ = false;
+};
 
 struct SceneProgram {
   GLuint id = 0;
@@ -105,9 +178,11 @@ class GlBackend final : public RenderBackend {
   void PostProcess(const FrameData& f, RenderStats& stats);
   void DrawOverlay(const OverlayBatch& ov, RenderStats& stats);
   void ReleaseQueued();
+  const SceneProgram& SceneProgramFor(int kind);
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  ProgramCache cache_;
   SceneProgram programs_[7];
   GLuint overlayProgram_ = 0, brightProgram_ = 0, blurProgram_ = 0, compositeProgram_ = 0;
   GLuint emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, instanceVbo_ = 0;
@@ -191,39 +266,11 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
   LogInfo("renderer: ", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " / ",
           reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
-  static const char* kDefines[7] = {"SHADER_UNLIT", "SHADER_LIT",  "SHADER_SPRITE",  "SHADER_NEON",
-                                    "SHADER_WATER", "SHADER_LINE", "SHADER_PARTICLE"};
-  std::string head = shaders::kSceneFragmentHead;
-  for (int i = 0; i < 7; ++i) {
-    std::string fs = head + "#define " + kDefines[i] + "\n" + shaders::kSceneFragmentBody;
-    SceneProgram& p = programs_[i];
-    p.id = Link(shaders::kSceneVertex, fs);
-    auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-    p.viewProj = u("uViewProj");
-    p.st = u("uST");
-    p.tex = u("uTex");
-    p.baseColor = u("uBaseColor");
-    p.emission = u("uEmission");
-    p.smoothness = u("uSmoothness");
-    p.glow = u("uGlow");
-    p.lightDir = u("uLightDir");
-    p.lightColor = u("uLightColor");
-    p.ambient = u("uAmbient");
-    p.camPos = u("uCamPos");
-    p.wavePos = u("uWavePos");
-    p.waveTime = u("uWaveTime");
-    p.waveLimit = u("uWaveLimit");
-    p.waveSpeed = u("uWaveSpeed");
-    p.waveScale = u("uWaveScale");
-    p.caustic = u("uCaustic");
-    p.time = u("uTime");
-    p.bend = u("uBend");
-    p.sway = u("uSway");
-  }
-  overlayProgram_ = Link(shaders::kOverlayVertex, shaders::kOverlayFragment);
-  brightProgram_ = Link(shaders::kFullscreenVertex, shaders::kBrightFragment);
-  blurProgram_ = Link(shaders::kFullscreenVertex, shaders::kBlurFragment);
-  compositeProgram_ = Link(shaders::kFullscreenVertex, shaders::kCompositeFragment);
+  // Programs are made when a frame first needs them (the first screen needs one or two);
+  // a program made once is kept as a binary in the data folder for the next start.
+  cache_.Open(config.dataDir, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  overlayProgram_ = cache_.Link(shaders::kOverlayVertex, shaders::kOverlayFragment);
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -270,6 +317,42 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) LogWarning("GL error after start-up: ", err);
   return true;
+}
+
+const char* const kDefines[7] = {"SHADER_UNLIT", "SHADER_LIT",  "SHADER_SPRITE",  "SHADER_NEON",
+                                 "SHADER_WATER", "SHADER_LINE", "SHADER_PARTICLE"};
+
+const SceneProgram& GlBackend::SceneProgramFor(int kind) {
+  SceneProgram& p = programs_[std::clamp(kind, 0, 6)];
+  if (p.id) return p;
+  {
+    const int i = std::clamp(kind, 0, 6);
+    std::string fs =
+        std::string(shaders::kSceneFragmentHead) + "#define " + kDefines[i] + "\n" + shaders::kSceneFragmentBody;
+    p.id = cache_.Link(shaders::kSceneVertex, fs);
+    auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.viewProj = u("uViewProj");
+    p.st = u("uST");
+    p.tex = u("uTex");
+    p.baseColor = u("uBaseColor");
+    p.emission = u("uEmission");
+    p.smoothness = u("uSmoothness");
+    p.glow = u("uGlow");
+    p.lightDir = u("uLightDir");
+    p.lightColor = u("uLightColor");
+    p.ambient = u("uAmbient");
+    p.camPos = u("uCamPos");
+    p.wavePos = u("uWavePos");
+    p.waveTime = u("uWaveTime");
+    p.waveLimit = u("uWaveLimit");
+    p.waveSpeed = u("uWaveSpeed");
+    p.waveScale = u("uWaveScale");
+    p.caustic = u("uCaustic");
+    p.time = u("uTime");
+    p.bend = u("uBend");
+    p.sway = u("uSway");
+  }
+  return p;
 }
 
 void GlBackend::EnsureTarget(Target& t, int w, int h, bool depth) {
@@ -545,7 +628,7 @@ void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, RenderStats
   glDisable(GL_CULL_FACE);
   for (uint32_t i = pass.firstItem; i < pass.firstItem + pass.itemCount; ++i) {
     const DrawItem& d = f.items[i];
-    const SceneProgram& p = programs_[int(d.material->shader())];
+    const SceneProgram& p = SceneProgramFor(int(d.material->shader()));
     if (d.mesh) {
       GpuMesh& g = Upload(*d.mesh, stats);
       ApplyMaterial(p, *d.material, f, pass, nullptr, stats);
@@ -580,6 +663,11 @@ void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, RenderStats
 }
 
 void GlBackend::PostProcess(const FrameData& f, RenderStats& stats) {
+  if (!compositeProgram_) {
+    brightProgram_ = cache_.Link(shaders::kFullscreenVertex, shaders::kBrightFragment);
+    blurProgram_ = cache_.Link(shaders::kFullscreenVertex, shaders::kBlurFragment);
+    compositeProgram_ = cache_.Link(shaders::kFullscreenVertex, shaders::kCompositeFragment);
+  }
   const PostProcessProfile& pp = f.profile;
   int bw = std::max(1, f.width / 4), bh = std::max(1, f.height / 4);
   glDisable(GL_DEPTH_TEST);

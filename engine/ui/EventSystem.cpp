@@ -122,6 +122,20 @@ void EventSystem::Up(Pointer& p, Vec2 pos) {
   p.drag = nullptr;
 }
 
+void EventSystem::Scroll(Vec2 pos, Vec2 notches) {
+  Graphic* hit = ui_.Raycast(pos);
+  for (GameObject* g = hit ? hit->gameObject() : nullptr; g; g = g->parent())
+    for (const auto& c : g->components()) {
+      PointerHandler* h = c->isActiveAndEnabled() ? dynamic_cast<PointerHandler*>(c.get()) : nullptr;
+      if (!h || !h->TakesScroll()) continue;
+      PointerEventData d;
+      d.position = pos;
+      d.scroll = notches;
+      h->OnScroll(d);
+      return;
+    }
+}
+
 void EventSystem::Process(Input& input, int w, int h) {
   threshold_ = fixedThreshold_ > 0.0f ? fixedThreshold_ : std::max(6.0f, 0.012f * static_cast<float>(std::min(w, h)));
   const bool touching = !input.allTouches().empty();
@@ -171,6 +185,7 @@ void EventSystem::Process(Input& input, int w, int h) {
 
   Pointer* m = Slot(-1, true);
   Vec2 pos = input.mousePosition();
+  if (input.scrollDelta() != Vec2(0.0f)) Scroll(pos, input.scrollDelta());
   const Input::RawPointer raw = input.raw();
   if (raw.down) {
     if (m->held) Up(*m, pos);

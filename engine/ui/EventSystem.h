@@ -50,6 +50,7 @@ class EventSystem {
   void Down(Pointer& p, Vec2 pos);
   void Move(Pointer& p, Vec2 pos);
   void Up(Pointer& p, Vec2 pos);
+  void Scroll(Vec2 pos, Vec2 notches);
   PointerEventData Data(const Pointer& p, Vec2 pos) const;
 
   UiSystem& ui_;

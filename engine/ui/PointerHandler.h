@@ -17,6 +17,7 @@ struct PointerEventData {
   Vec2 position{0.0f};       // screen pixels
   Vec2 pressPosition{0.0f};  // where the pointer went down
   Vec2 delta{0.0f};          // movement since the last event
+  Vec2 scroll{0.0f};         // wheel notches (OnScroll only)
 };
 
 class PointerHandler {
@@ -26,6 +27,8 @@ class PointerHandler {
   virtual bool TakesDrag() const { return false; }
   // Drags that start at the press, without waiting for the threshold (sliders).
   virtual bool DragsAtOnce() const { return false; }
+  // The wheel over it (or over its children): scroll views.
+  virtual bool TakesScroll() const { return false; }
 
   virtual void OnPress(const PointerEventData&) {}
   virtual void OnRelease(const PointerEventData&) {}
@@ -34,6 +37,7 @@ class PointerHandler {
   virtual void OnBeginDrag(const PointerEventData&) {}
   virtual void OnDrag(const PointerEventData&) {}
   virtual void OnEndDrag(const PointerEventData&) {}
+  virtual void OnScroll(const PointerEventData&) {}
 };
 
 }  // namespace engine::ui

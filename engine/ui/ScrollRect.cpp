@@ -31,6 +31,7 @@ void ScrollRect::Visit(FieldVisitor& v) {
   v.Field("elasticity", elasticity);
   v.Field("inertia", inertia);
   v.Field("decelerationRate", decelerationRate);
+  v.Field("scrollSensitivity", scrollSensitivity);
   v.Field("clip", clip_);
 }
 
@@ -145,6 +146,18 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
 }
 
 void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+
+void ScrollRect::OnScroll(const PointerEventData& e) {
+  RectTransform* c = content_.get();
+  if (!c || dragging_) return;
+  // The wheel turned away from the user shows what lies above: the content moves down.
+  Vec2 step(horizontal ? e.scroll.x : 0.0f, vertical ? -e.scroll.y : 0.0f);
+  Vec2 pos = c->anchoredPosition() + step * scrollSensitivity;
+  pos += CalculateOffset(pos - c->anchoredPosition());  // a wheel stops at the ends
+  velocity_ = Vec2(0.0f);
+  elasticVelocity_ = Vec2(0.0f);
+  SetContentPosition(pos);
+}
 
 void ScrollRect::LateUpdate() {
   RectTransform* c = content_.get();

@@ -6,7 +6,7 @@
 // content stops at the edges). The viewport clips the content, for drawing and hits.
 // normalizedPosition: 0 = bottom / left end, 1 = top / right end, settable from code.
 // Scene fields: content, viewport, horizontal, vertical, movementType, elasticity,
-// inertia, decelerationRate, clip. Runs on real time, like every UI animation of a
+// inertia, decelerationRate, scrollSensitivity (per wheel notch), clip. Runs on real time, like every UI animation of a
 // phone, so a paused game still scrolls.
 #pragma once
 #include "engine/core/Object.h"
@@ -39,6 +39,7 @@ class ScrollRect final : public Component, public PointerHandler {
   float elasticity = 0.1f;
   bool inertia = true;
   float decelerationRate = 0.135f;
+  float scrollSensitivity = 160.0f;  // content units a wheel notch moves
 
   Vec2 velocity() const { return velocity_; }
   void SetVelocity(Vec2 v) { velocity_ = v; }
@@ -56,6 +57,8 @@ class ScrollRect final : public Component, public PointerHandler {
 
   // PointerHandler
   bool TakesDrag() const override { return true; }
+  bool TakesScroll() const override { return true; }
+  void OnScroll(const PointerEventData& e) override;
   void OnBeginDrag(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
   void OnEndDrag(const PointerEventData& e) override;

@@ -352,4 +352,27 @@ TEST_F(FirstScene, TheMoreAppsTileHasFourNamedSquaresThatTakeTapsWhereTheyAreDra
   }
 }
 
+// A link that cannot be opened here (tests never launch a browser) gets a short, calm
+// notice above the banner instead of silence; it goes by itself and takes no taps.
+TEST_F(FirstScene, ALinkThatCannotBeOpenedShowsABriefNotice) {
+  Launch(1080, 1920);
+  AgreeAndContinue();
+  EXPECT_FALSE(Active("Overlay/Notice"));
+  Tap("SelectionCanvas/rateUsBtn");
+  Wait(0.3f);
+  Tap("Overlay/RateUsPopUp/Card/RateNow");
+  ASSERT_TRUE(Active("Overlay/Notice"));
+  engine::GameObject* text = Find("Overlay/Notice/Text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetComponent<engine::ui::Text>()->text(), "This link can't be opened here");
+  engine::Vec4 r(0.0f);
+  for (engine::EngineSystem* s : world().systems())
+    if (s->ScreenRectOf(*Find("Overlay/Notice"), r)) break;
+  EXPECT_GT(r.y, 163.0f) << "the notice sits above the banner";
+  Wait(2.0f);
+  EXPECT_TRUE(Active("Overlay/Notice"));
+  Wait(1.0f);
+  EXPECT_FALSE(Active("Overlay/Notice"));
+}
+
 }  // namespace

@@ -20,7 +20,7 @@ constexpr float kDripStartMin = 0.0f;  // below the centre, of the splat's heigh
 constexpr float kDripStartMax = 0.08f;
 constexpr float kDripWidthScale = 1.1f;  // of the splat's scale
 constexpr float kDripLengthMin = 0.5f;
-constexpr float kDripLengthMax = 1.6f;
+constexpr float kDripLengthMax = 1.25f;
 }  // namespace
 
 void WallPaint::Visit(engine::FieldVisitor& v) {
@@ -101,15 +101,19 @@ bool WallPaint::Bake(engine::SpriteRenderer& splat) {
   // Paint runs down the wall: drips hang from the splat's lower half, unturned.
   if (!drips.empty() && maxDrips > 0) {
     engine::Random& rnd = world().random();
-    const int count = rnd.Range(0, maxDrips + 1);
+    // Most splats run once or not at all; a few run twice (two draws, in this order).
+    const int first = rnd.Range(0, 4) / 2;
+    const int count = std::min(maxDrips, first + rnd.Range(0, 4) / 3);
     const engine::Vec2 splatPx = engine::Vec2(sprite->rect.z * std::fabs(def.scale.x), sprite->rect.w * def.scale.y);
     for (int i = 0; i < count; ++i) {
       const engine::SpriteAsset& asset = drips[static_cast<size_t>(rnd.Range(0, static_cast<int>(drips.size())))];
       const engine::Sprite* drip = engine::SpriteById(asset.id);
       if (!drip) continue;
       engine::StampDef d;
-      d.center = def.center + engine::Vec2(rnd.Range(-kDripSpread, kDripSpread) * splatPx.x,
-                                           -rnd.Range(kDripStartMin, kDripStartMax) * splatPx.y);
+      // Drawn one at a time: the order of a call's arguments differs between compilers.
+      const float across = rnd.Range(-kDripSpread, kDripSpread);
+      const float below = rnd.Range(kDripStartMin, kDripStartMax);
+      d.center = def.center + engine::Vec2(across * splatPx.x, -below * splatPx.y);
       const float width = std::fabs(def.scale.x) * kDripWidthScale * rnd.Range(0.7f, 1.2f);
       d.scale = engine::Vec2(width, width * rnd.Range(kDripLengthMin, kDripLengthMax));
       d.tint = splat.color;

@@ -18,7 +18,8 @@ void PaintAFullWall(engine::App& app) {
   const engine::Color before = thrower->BallColor();
   for (int i = 0; i < 300; ++i) {
     thrower->SetBallColor(splats->RandomColor(before));
-    splats->MakeSplash(engine::Vec3(rnd.Range(-6.5f, 6.5f), rnd.Range(0.0f, 8.0f), 0.6f));
+    const float x = rnd.Range(-6.5f, 6.5f);
+    splats->MakeSplash(engine::Vec3(x, rnd.Range(0.0f, 8.0f), 0.6f));
   }
   thrower->SetBallColor(before);
 }

@@ -9,7 +9,9 @@
 namespace {
 
 void ThreeFingers(engine::App& app, int frame) {
-  const engine::Vec2 centre = toyframes::ScreenPointOf(app, "Slime");
+  // Looked up once: the finding itself would count as the frame's allocations.
+  static engine::Vec2 centre;
+  if (frame == 0) centre = toyframes::ScreenPointOf(app, "Slime");
   const float r = 0.18f * float(app.world().screen().width);
   for (int f = 0; f < 3; ++f) {
     const float a = float(frame) * 0.03f + float(f) * 2.094f;

@@ -8,6 +8,7 @@
 
 #include "engine/app/App.h"
 #include "engine/assets/Registry.h"
+#include "engine/audio/Audio.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 
@@ -256,3 +257,45 @@ TEST_F(AppRun, TapAndBackReachTheInput) {
 }
 
 }  // namespace
+
+namespace engine {
+namespace {
+
+// Counts what a component hears of the app going to the background and back.
+class PauseProbe final : public Component {
+  ENGINE_COMPONENT(PauseProbe)
+
+ public:
+  void OnApplicationPause(bool paused) override { (paused ? pauses : resumes) += 1; }
+  int pauses = 0, resumes = 0;
+};
+
+// A minimised or hidden window (a phone app sent to the background) suspends the app:
+// components hear it once, the audio device stops, no frames run; on return they hear it
+// once more, sound resumes and the first frame does not make up for the time away.
+TEST_F(AppRun, HidingTheWindowSuspendsAudioAndFramesUntilItReturns) {
+  App app(config_);
+  ASSERT_TRUE(app.Init());
+  PauseProbe* probe = app.world().CreateObject("Probe")->AddComponent<PauseProbe>();
+  app.Frames(2);
+  AudioSystem* audio = AudioSystem::Of(app.world());
+  ASSERT_NE(audio, nullptr);
+  EXPECT_FALSE(audio->suspended());
+  app.SetSuspended(true);
+  app.SetSuspended(true);
+  EXPECT_TRUE(app.suspended());
+  EXPECT_EQ(probe->pauses, 1);
+  EXPECT_TRUE(audio->suspended());
+  const uint64_t frames = app.world().time().frameCount;
+  EXPECT_FALSE(app.StepWindowed(5.0f)) << "a suspended app runs no frame";
+  EXPECT_EQ(app.world().time().frameCount, frames);
+  app.SetSuspended(false);
+  EXPECT_EQ(probe->resumes, 1);
+  EXPECT_FALSE(audio->suspended());
+  const float before = app.world().time().time;
+  EXPECT_TRUE(app.StepWindowed(5.0f));
+  EXPECT_LT(app.world().time().time - before, 0.1f) << "the time away is not played at once";
+}
+
+}  // namespace
+}  // namespace engine

@@ -40,6 +40,21 @@ TEST(Device, OnlyWebAndStoreAddressesAreLaunchable) {
   for (const Case& c : cases) EXPECT_EQ(Device::IsLaunchableUrl(c.url), c.ok) << c.url;
 }
 
+TEST(Device, ADesktopOpensStoreLinksAsTheStoresWebPage) {
+  struct Case {
+    const char* link;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"market://details?id=com.example.app", "https://play.google.com/store/apps/details?id=com.example.app"},
+      {"market://details?id=a.b&referrer=utm_source%3Dx",
+       "https://play.google.com/store/apps/details?id=a.b&referrer=utm_source%3Dx"},
+      {"https://example.com/terms", "https://example.com/terms"},
+      {"market://search?q=x", "market://search?q=x"},  // only details pages have a web twin
+  };
+  for (const Case& c : cases) EXPECT_EQ(Device::DesktopAddress(c.link), c.opened) << c.link;
+}
+
 TEST(Device, QuitAsksTheWorldToEndAndSleepTimeoutIsKept) {
   World world;
   EXPECT_FALSE(world.quitRequested());

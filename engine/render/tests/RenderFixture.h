@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -21,9 +22,10 @@ class RenderFixture : public ::testing::Test {
   }
 
  protected:
-  void Start(int w, int h, bool nullDevices = false) {
+  void Start(int w, int h, bool nullDevices = false, const std::string& dataDir = {}) {
     world = std::make_unique<World>();
     AppConfig cfg;
+    cfg.dataDir = dataDir;
     cfg.screenWidth = w;
     cfg.screenHeight = h;
     cfg.headless = true;

@@ -1,6 +1,11 @@
 // Render tests on SDL's offscreen driver: real screenshots, regions and colours.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
 
 #include "engine/render/tests/RenderFixture.h"
 
@@ -24,6 +29,35 @@ TEST_F(RenderTest, SpriteLandsWhereTheCameraMathsPredicts) {
   EXPECT_TRUE(ColorNear(Pixel(int(s.x) + 12, int(s.y)), Color(0, 0, 0, 1)));
   // Mirror position below the centre stays background (the picture is not upside down).
   EXPECT_TRUE(ColorNear(Pixel(int(s.x), 400 - int(s.y)), Color(0, 0, 0, 1)));
+}
+
+// Programs linked once are kept in the data folder and loaded on the next start; a kept
+// binary the driver refuses (here: damaged) is compiled again, and the frame is the same.
+TEST_F(RenderTest, ProgramBinariesAreKeptAndABadOneIsCompiledAgain) {
+  const auto dir = std::filesystem::temp_directory_path() / ("calmora-programs-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto drawRed = [&] {
+    Start(100, 100, false, dir.string());
+    OrthoCamera(5.0f);
+    AddSprite("red", SolidSprite(Color(1, 0, 0, 1), 100), Vec3(0.0f));
+    Frame();
+    Grab();
+    EXPECT_TRUE(ColorNear(Pixel(50, 50), Color(1, 0, 0, 1)));
+    TearDown();
+  };
+  drawRed();
+  std::vector<std::filesystem::path> kept;
+  for (auto& f : std::filesystem::directory_iterator(dir / "shaders")) kept.push_back(f.path());
+  if (kept.empty()) GTEST_SKIP() << "this driver offers no program binaries";
+  for (const auto& f : kept) std::ofstream(f, std::ios::binary | std::ios::trunc) << std::string(64, '\x5a');
+  LogClearRecent();
+  drawRed();
+  EXPECT_NE(LogRecent().find("refused"), std::string::npos) << LogRecent();
+  for (const auto& f : kept) EXPECT_GT(std::filesystem::file_size(f), 64u) << "not replaced: " << f;
+  LogClearRecent();
+  drawRed();
+  EXPECT_EQ(LogRecent().find("refused"), std::string::npos) << "the replaced binaries load";
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(RenderTest, SortingOrderDecidesOverlap) {

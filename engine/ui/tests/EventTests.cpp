@@ -132,6 +132,45 @@ TEST_F(EventTest, DraggingAScrollViewOverButtonsScrollsWithoutClicking) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The mouse wheel and a touchpad's two-finger scroll move the scroll view under the
+// pointer, a notch at a time, and stop at its ends; over nothing, they move nothing.
+TEST_F(EventTest, TheWheelScrollsTheScrollViewUnderThePointer) {
+  Canvas* canvas = MakeCanvas();
+  Image* view = MakeImage("View", canvas->gameObject(), Vec2(0), Vec2(800, 1000));
+  ScrollRect* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  RectTransform* content =
+      MakeRect("Content", view->gameObject(), Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(0), Vec2(0, 3000));
+  scroll->SetContent(content);
+  MakeButton("Game", content->gameObject(), Vec2(0, -300), Vec2(300), nullptr);
+  Frame();
+  const Vec2 over = Centre(view->rectTransform()), outside(20, 20);
+  auto wheel = [&](Vec2 at, Vec2 notches) {
+    FrameWith([&](Input& in) {
+      in.PointerMove(at);
+      in.AddScroll(notches);
+    });
+  };
+  struct Case {
+    const char* what;
+    Vec2 at, notches;
+    float expectedY;  // the content's anchored y after the wheel
+  };
+  const float notch = scroll->scrollSensitivity;
+  const Case cases[] = {
+      {"down one notch", over, Vec2(0, -1), notch},
+      {"down half a notch (touchpad)", over, Vec2(0, -0.5f), 1.5f * notch},
+      {"outside the view", outside, Vec2(0, -1), 1.5f * notch},
+      {"up one notch", over, Vec2(0, 1), 0.5f * notch},
+      {"up past the top", over, Vec2(0, 5), 0.0f},
+      {"down past the end", over, Vec2(0, -100), 2000.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wheel(c.at, c.notches);
+    EXPECT_NEAR(content->anchoredPosition().y, c.expectedY, 0.5f);
+  }
+}
+
 TEST_F(EventTest, UiTapsNeverReachTheSceneUnderneath) {
   PointerProbe probe(*world);
   world->AddSystem(&probe);

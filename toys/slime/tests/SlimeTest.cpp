@@ -16,6 +16,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/ButtonClickScript.h"
 #include "shell/GameManager.h"
@@ -233,6 +235,38 @@ TEST_F(SlimeScene, BeforePlayStartsAPressNeitherDentsNorSquishes) {
   app->Frames(5);
   EXPECT_GT(MaxOffset(), 0.0f);
   EXPECT_TRUE(Squishing());
+}
+
+TEST_F(SlimeScene, APressOverAPanelOfTheUiNeitherDentsNorSquishes) {
+  Load();
+  // A panel over the middle of the screen, on a canvas of its own.
+  engine::GameObject* canvas = app->world().CreateObject("PanelCanvas");
+  canvas->AddComponent<engine::ui::RectTransform>();
+  canvas->AddComponent<engine::ui::Canvas>();
+  engine::GameObject* panel = app->world().CreateObject("Panel", canvas);
+  auto* rect = panel->AddComponent<engine::ui::RectTransform>();
+  rect->SetAnchors(Vec2(0.3f, 0.4f), Vec2(0.7f, 0.6f));
+  rect->SetSizeDelta(Vec2(0.0f));
+  panel->AddComponent<engine::ui::Image>();
+  app->Frame(engine::App::kScriptFrame);
+  const Vec2 centre(0.5f * float(app->world().screen().width), 0.5f * float(app->world().screen().height));
+  const Vec3 under = HitAt(centre);  // the blob lies under the panel
+  const Vec2 beside = Over(-7.5f, 0.0f);
+  const Vec3 besideHit = HitAt(beside);
+  // The mouse pressed on the panel.
+  app->scripted().Press(centre);
+  toytest::RunSeconds(*app, 0.3f);
+  EXPECT_EQ(MaxOffset(), 0.0f);
+  EXPECT_FALSE(Squishing());
+  app->scripted().Release(centre);
+  app->Frames(2);
+  // Two fingers: the one beside the panel dents, the one on it does not.
+  app->scripted().Touch(0, engine::TouchPhase::Began, beside);
+  app->scripted().Touch(1, engine::TouchPhase::Began, centre);
+  toytest::RunSeconds(*app, 0.3f);
+  EXPECT_TRUE(Squishing());
+  EXPECT_GT(DentNear(besideHit), 0.5f);
+  EXPECT_LT(DentNear(under), 0.2f * DentNear(besideHit));
 }
 
 TEST_F(SlimeScene, TheContextActionCyclesFourLooksEachLockedForItsWaitThenWithItsSoftness) {

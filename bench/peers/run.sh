@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Calmora side by side with its peers, interleaved and repeated (REPEATS runs each,
+# default 10), medians printed:
+#   cold start: a returning user's start to the first selection frame and exit, against
+#     the floor (bench_peer_bare: a GLES 3 context, one clear) and, where `love` is
+#     installed (this script installs it with apt; the test command never does), a
+#     LOVE bubble-sheet peer (love_bubbles/, one frame);
+#   peak RSS of the same runs;
+#   bubble play: 600 frames of a finger sweeping the bubble sheet, cpu seconds (calmora
+#     also opens the toy from the selection screen in that run).
+# Everything runs on SDL's offscreen driver. Usage: bench/peers/run.sh [REPEATS]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repeats="${1:-10}"
+scripts/install-deps.sh
+if ! command -v love >/dev/null 2>&1; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends love >/dev/null 2>&1 ||
+    echo "peers: love could not be installed; its rows are left out" >&2
+fi
+cmake --preset default >/dev/null
+cmake --build --preset default -j "${CALMORA_JOBS:-$(nproc)}" --target calmora bench_peer_bare >/dev/null
+app="$PWD/build/default/calmora"
+bare="$PWD/build/default/bench/peers/bench_peer_bare"
+peer="$PWD/bench/peers/love_bubbles"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+printf 'wait 1\ntap @Overlay/AgreementPopUp/Card/agreeCheckBox\ntap @Overlay/AgreementPopUp/Card/continueBtn\nwait 6\n' >"$work/accept.script"
+printf 'frames 1\n' >"$work/one.script"
+{
+  printf 'wait 6\ntap @SelectionCanvas/ListViewport/SelectionScreen/BubbleWrap_Scene_1\nwait 3\n'
+  for i in $(seq 0 9); do
+    y=$((300 + i * 150))
+    printf 'drag 60 %d 1020 %d 1.0\n' "$y" "$((y + 60))"
+  done
+} >"$work/play.script"
+"$app" --headless --data-dir "$work/data" --script "$work/accept.script" >/dev/null 2>&1
+# One run: prints "wall_s max_rss_kib cpu_s".
+measure() { /usr/bin/time -f '%e %M %U %S' "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1, $2, $3 + $4}'; }
+declare -A rows
+have_love=0
+command -v love >/dev/null 2>&1 && have_love=1
+for i in $(seq 1 "$repeats"); do
+  rows[app_start]+="$(measure "$app" --headless --data-dir "$work/data" --script "$work/one.script")"$'\n'
+  rows[bare_start]+="$(measure "$bare")"$'\n'
+  if [ "$have_love" = 1 ]; then
+    rows[love_start]+="$(measure love "$peer" 1)"$'\n'
+  fi
+done
+for i in $(seq 1 "$((repeats < 5 ? repeats : 5))"); do
+  rows[app_play]+="$(measure "$app" --headless --data-dir "$work/data" --script "$work/play.script")"$'\n'
+  if [ "$have_love" = 1 ]; then
+    rows[love_play]+="$(measure love "$peer" 600)"$'\n'
+  fi
+done
+median() { sort -g | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "-"}'; }
+col() { printf '%s' "${rows[$1]:-}" | awk -v c="$2" 'NF {print $c}' | median; }
+printf '%-12s %10s %12s %10s\n' run wall_s peak_rss_mib cpu_s
+for r in app_start bare_start love_start app_play love_play; do
+  [ -n "${rows[$r]:-}" ] || continue
+  rss="$(col "$r" 2)"
+  printf '%-12s %10s %12s %10s\n' "$r" "$(col "$r" 1)" "$(awk -v k="$rss" 'BEGIN {printf "%.1f", k / 1024}')" "$(col "$r" 3)"
+done
+echo "disk: app stripped + assets + generated + fonts:"
+strip -o "$work/calmora.stripped" "$app"
+du -cb "$work/calmora.stripped" | tail -1 | awk '{printf "  binary %.2f MiB\n", $1 / 1048576}'
+du -cbL build/default/assets build/default/generated 2>/dev/null | tail -1 | awk '{printf "  assets and generated files %.2f MiB\n", $1 / 1048576}'
