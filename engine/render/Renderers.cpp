@@ -218,6 +218,7 @@ void LineRenderer::Awake() {
 void LineRenderer::SetPositionCount(int n) {
   positions_.resize(size_t(std::max(n, 0)), positions_.empty() ? Vec3(0.0f) : positions_.back());
   ++version_;
+  ++shapeVersion_;
 }
 void LineRenderer::SetPosition(int i, const Vec3& p) {
   if (i < 0 || size_t(i) >= positions_.size()) {
@@ -226,6 +227,7 @@ void LineRenderer::SetPosition(int i, const Vec3& p) {
   }
   positions_[size_t(i)] = p;
   ++version_;
+  ++shapeVersion_;
 }
 Vec3 LineRenderer::GetPosition(int i) const {
   return i >= 0 && size_t(i) < positions_.size() ? positions_[size_t(i)] : Vec3(0.0f);
@@ -233,6 +235,7 @@ Vec3 LineRenderer::GetPosition(int i) const {
 void LineRenderer::SetPositions(const std::vector<Vec3>& p) {
   positions_ = p;
   ++version_;
+  ++shapeVersion_;
 }
 
 void LineRenderer::AddPosition(const Vec3& p) {
@@ -261,6 +264,7 @@ void LineRenderer::Visit(FieldVisitor& v) {
   v.Field("numCornerVertices", numCornerVertices);
   v.Field("numCapVertices", numCapVertices);
   ++version_;
+  ++shapeVersion_;
 }
 
 }  // namespace engine
