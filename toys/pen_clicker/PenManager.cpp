@@ -1,7 +1,12 @@
 #include "toys/pen_clicker/PenManager.h"
 
 #include "engine/assets/Registry.h"
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/Audio.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
@@ -30,6 +35,7 @@ void PenManager::Start() {
   for (size_t i = 0; i < pens.size(); ++i)
     if (!ClickOf(i)) toykit::Report(*this, toykit::Severity::Error, "field 'pens' entry ", i, " has no PenClick");
   engine::Ref<PenManager> self(this);
+  FramePens();
   ButtonClickScript::SetOnResetButtonClick([self] {
     if (PenManager* m = self.get()) m->Reset();
   });
@@ -38,7 +44,79 @@ void PenManager::Start() {
   });
 }
 
-void PenManager::Update() { toykit::RevealWhenPlaying(penClickCountText.get()); }
+void PenManager::Update() {
+  toykit::RevealWhenPlaying(penClickCountText.get());
+  if (engine::Camera* cam = engine::Camera::main(world())) {
+    const engine::Vec4 px = cam->pixelRect();
+    if (engine::Vec2(px.z, px.w) != framedFor_) FramePens();
+  }
+}
+
+void PenManager::FramePens() {
+  engine::Camera* cam = engine::Camera::main(world());
+  const size_t shown = static_cast<size_t>(penIndex) < pens.size() ? static_cast<size_t>(penIndex) : 0;
+  PenClick* click = ClickOf(shown);
+  engine::GameObject* pen = click ? pens[shown].get() : nullptr;
+  if (!cam || cam->orthographic || !pen) return;
+  const engine::Vec4 px = cam->pixelRect();
+  if (!(px.z > 0.0f) || !(px.w > 0.0f)) return;
+  framedFor_ = engine::Vec2(px.z, px.w);
+  // The band: above the banner (where one is shown), below the counter panel.
+  constexpr float kMargin = 0.04f;  // of the screen's height, top and bottom; of its width at the sides
+  // Without a banner yet its strip is kept free all the same (a banner is about 0.151 of
+  // the screen's width high), so a banner that comes later covers no nib.
+  float bottom = px.y + 0.151f * px.z, top = px.y + px.w * (1.0f - 0.2f);
+  if (engine::GameObject* banner = world().Find("AdLayer/AdBanner"))
+    if (auto* r = banner->GetComponent<engine::ui::RectTransform>()) bottom = std::max(bottom, r->ScreenRect().max().y);
+  if (engine::ui::Text* count = penClickCountText.get())
+    if (engine::GameObject* panel = count->gameObject()->parent())
+      if (auto* r = panel->GetComponent<engine::ui::RectTransform>()) {
+        const engine::ui::Rect pr = r->ScreenRect();
+        if (pr.height > 0.0f) top = pr.y;
+      }
+  bottom += kMargin * px.w;
+  top -= kMargin * px.w;
+  const float left = px.x + kMargin * px.z, right = px.x + px.z * (1.0f - kMargin);
+  if (!(top > bottom)) return;
+  // The pen's outline with its nib out: the nib is moved out for the measure only.
+  engine::GameObject* nib = click->nib.get();
+  const engine::Vec3 nibAt = nib ? nib->transform().localPosition() : engine::Vec3(0.0f);
+  if (nib && !click->penClicked) nib->transform().SetLocalPosition(nibAt - click->nibOffset);
+  auto outline = [&](engine::Vec4& rect) {
+    for (engine::EngineSystem* s : world().systems())
+      if (s->ScreenRectOf(*pen, rect)) return rect.z > 0.0f && rect.w > 0.0f;
+    return false;
+  };
+  engine::Transform& t = cam->transform();
+  const engine::Vec3 camFrom = t.position();
+  const float tanHalf = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+  for (int pass = 0; pass < 4; ++pass) {
+    engine::Vec4 r;
+    if (!outline(r)) break;
+    const float depth = cam->WorldToScreenPoint(pen->transform().position()).z;
+    if (!(depth > 0.0f)) break;
+    const float need = std::max(r.z / (right - left), r.w / (top - bottom));
+    const engine::Vec2 off(r.x + 0.5f * r.z - 0.5f * (left + right), r.y + 0.5f * r.w - 0.5f * (bottom + top));
+    if (need <= 1.0f && std::fabs(off.x) < 1.0f && std::fabs(off.y) < 1.0f) break;
+    const float worldPerPixel = 2.0f * depth * tanHalf / px.w;
+    engine::Vec3 move = t.right() * (off.x * worldPerPixel) + t.up() * (off.y * worldPerPixel);
+    if (need > 1.0f) move -= t.forward() * (depth * (need - 1.0f) * 1.01f);
+    t.SetPosition(t.position() + move);
+  }
+  if (nib) nib->transform().SetLocalPosition(nibAt);
+  // The desk behind follows the camera and grows with its distance, so it still fills
+  // the view.
+  if (engine::GameObject* desk = world().Find("Desk")) {
+    engine::Transform& d = desk->transform();
+    const engine::Vec3 f = t.forward();
+    const float before = glm::dot(d.position() - camFrom, f), after = glm::dot(d.position() - t.position(), f);
+    if (before > 0.0f && after > 0.0f) {
+      const engine::Vec3 shift = (t.position() - camFrom) - f * glm::dot(t.position() - camFrom, f);
+      d.SetPosition(d.position() + shift);
+      d.SetLocalScale(d.localScale() * (after / before));
+    }
+  }
+}
 
 PenClick* PenManager::ClickOf(size_t index) const {
   engine::GameObject* pen = index < pens.size() ? pens[index].get() : nullptr;

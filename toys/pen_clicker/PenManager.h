@@ -6,6 +6,10 @@
 //
 // Scene fields: penClickCountText, pens (each with a PenClick on itself or a child). An
 // AudioSource on the manager's object voices the release of a pen that a reset hides.
+//
+// On start (and when the screen changes size) the camera frames the pen, its nib out,
+// in the band between the counter panel and the banner, with a margin on every side:
+// farther back where the band is short (a tablet), centred on every shape.
 #pragma once
 #include <vector>
 
@@ -43,6 +47,8 @@ class PenManager : public engine::Component {
 
  private:
   void ShowCounter();
+  void FramePens();
   PenClick* ClickOf(size_t index) const;
   engine::Ref<engine::AudioSource> _audSrc;
+  engine::Vec2 framedFor_{0.0f};  // the screen size the camera was framed for
 };

@@ -56,6 +56,37 @@ struct Canvas {
     Fill(
         sdf, [c](float, float) { return c; }, soft);
   }
+  // Fully clear pixels take the colour of their drawn neighbours (eight rings deep), so a
+  // sampler that filters or shrinks the picture blends an edge with its own colour and not
+  // with black: no dark seam along a tile's rounded corner.
+  void BleedEdges(std::vector<uint8_t>& out) const {
+    // The weight of a pixel's colour: its coverage when drawn, 1/255 once bled.
+    std::vector<int> weight(static_cast<size_t>(w * h));
+    for (size_t i = 0; i < weight.size(); ++i) weight[i] = out[i * 4 + 3];
+    for (int ring = 0; ring < 8; ++ring) {
+      std::vector<int> next = weight;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          size_t i = static_cast<size_t>(y * w + x);
+          if (weight[i] > 0) continue;
+          long sum[3] = {0, 0, 0}, n = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              int nx = x + dx, ny = y + dy;
+              if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+              size_t j = static_cast<size_t>(ny * w + nx);
+              const int wj = weight[j];
+              if (wj <= 0) continue;
+              for (int k = 0; k < 3; ++k) sum[k] += long(out[j * 4 + k]) * wj;
+              n += wj;
+            }
+          if (n == 0) continue;
+          for (int k = 0; k < 3; ++k) out[i * 4 + k] = static_cast<uint8_t>(sum[k] / n);
+          next[i] = 1;
+        }
+      weight.swap(next);
+    }
+  }
   void Save(const std::filesystem::path& file) const {
     std::filesystem::create_directories(file.parent_path());
     std::vector<uint8_t> out(px.size());
@@ -67,6 +98,7 @@ struct Canvas {
       }
       out[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
     }
+    BleedEdges(out);
     // Rows are stored top first; our canvas has y growing downwards already.
     if (!assetgen::WritePng(file.string().c_str(), w, h, out.data()))
       throw std::runtime_error("cannot write " + file.string());
@@ -420,7 +452,7 @@ void GenerateShellSprites(const assetgen::Context& ctx) {
     int cp;
   } glyphs[] = {
       {"shell_sound_on", 0xE050},  {"shell_sound_off", 0xE04F}, {"shell_music_on", 0xE405},
-      {"shell_music_off", 0xE440}, {"shell_cam", 0xE412},       {"shell_change", 0xE863},
+      {"shell_music_off", 0xE440}, {"shell_cam", 0xE412},       {"shell_change", 0xE8D4},
       {"shell_palette", 0xE40A},   {"shell_gallery", 0xE413},   {"shell_headphones", 0xE310},
   };
   for (auto& g : glyphs) Icon(icons, ctx, g.name, g.cp);

@@ -260,3 +260,49 @@ TEST(PenClickerBadInput, APenWithoutSoundsOrNibStillClicksAndCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pen, its nib out, stays clear of the banner and of the counter panel above it,
+// with room to spare, on a tall phone, a 16:9 phone and a 4:3 tablet.
+TEST(PenClickerFraming, EveryPenWithItsNibOutStaysClearOfTheBannerAndTheCounter) {
+  struct Shape {
+    int w, h;
+  } shapes[] = {{360, 780}, {360, 640}, {384, 512}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    auto app = toytest::MakeApp({.seed = 5, .width = shape.w, .height = shape.h, .acceptTerms = false});
+    ASSERT_TRUE(toytest::OpenFromSelection(*app, "PenClicker_Scene_1"));
+    app->Frames(5);
+    auto rectOf = [&](const char* path, engine::Vec4& rect) {
+      engine::GameObject* obj = app->world().Find(path);
+      if (obj)
+        for (engine::EngineSystem* s : app->world().systems())
+          if (s->ScreenRectOf(*obj, rect)) return true;
+      return false;
+    };
+    engine::Vec4 banner(0.0f), counter;
+    const bool hasBanner = rectOf("AdLayer/AdBanner", banner);
+    ASSERT_TRUE(rectOf("Canvas/CounterPanel", counter));
+    const float room = 0.02f * static_cast<float>(shape.h);
+    PenManager* m = PenManager::instance.get();
+    ASSERT_NE(m, nullptr);
+    for (size_t i = 0; i < m->pens.size(); ++i) {
+      PenClick* click = m->pens[i]->GetComponentInChildren<PenClick>();
+      ASSERT_NE(click, nullptr);
+      click->OnPointerDown();  // the nib comes out
+      app->Frames(1);
+      engine::Vec4 pen;
+      ASSERT_TRUE(rectOf(("Pens/Pen_" + std::to_string(i)).c_str(), pen)) << i;
+      EXPECT_GT(pen.y, (hasBanner ? banner.y + banner.w : 0.0f) + room)
+          << "pen " << i << ": the nib reaches the banner";
+      EXPECT_LT(pen.y + pen.w, counter.y - room) << "pen " << i << ": the pen reaches the counter";
+      EXPECT_GT(pen.x, 0.0f);
+      EXPECT_LT(pen.x + pen.z, static_cast<float>(shape.w));
+      m->ChangePen();
+      app->Frames(1);
+    }
+  }
+}
+
+}  // namespace
