@@ -125,7 +125,8 @@ void Generate(const assetgen::Context& ctx) {
   });
   // Shadow: a soft rounded square, 1 unit across at 96 px a unit.
   WriteSprite(ctx, "dice_shadow", 96, 96, 96, [](float x, float y, int w, int h) {
-    const float qx = std::max(std::fabs(x - w * 0.5f) - w * 0.22f, 0.0f), qy = std::max(std::fabs(y - h * 0.5f) - h * 0.22f, 0.0f);
+    const float qx = std::max(std::fabs(x - w * 0.5f) - w * 0.22f, 0.0f),
+                qy = std::max(std::fabs(y - h * 0.5f) - h * 0.22f, 0.0f);
     const float d = std::hypot(qx, qy) / (w * 0.28f);
     const float a = 1.0f - Smooth(0.0f, 1.0f, d);
     return Rgba{0.02f, 0.06f, 0.04f, 0.6f * a};
