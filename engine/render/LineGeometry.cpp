@@ -18,55 +18,63 @@ Vec3 SideOf(const Vec3& view, const Vec3& dir) {
   return l > 1e-6f ? s / l : Vec3(0.0f);
 }
 
-}  // namespace
+// Writes strip pairs and fans into a vertex and index list; pairs are joined to the
+// previous pair wherever the fans between them went.
+struct Writer {
+  std::vector<StreamVertex>& v;
+  std::vector<uint32_t>& idx;
+  uint32_t prevPair = 0;
+  bool hasPrev = false;
 
-void AppendLineGeometry(const LineRenderer& lr, const Vec3& viewDirection, const Color& tint, LineVertexColor mode,
-                        std::vector<StreamVertex>& stream, std::vector<uint32_t>& indices) {
-  const std::vector<Vec3>& raw = lr.positions();
-  const size_t n = raw.size();
-  if (n < 2) return;
-  const Transform& t = lr.transform();
-  auto at = [&](size_t i) { return lr.useWorldSpace ? raw[i] : t.TransformPoint(raw[i]); };
-  const bool loop = lr.loop && n > 2;
-  const bool varies = lr.startWidth != lr.endWidth || lr.startColor != lr.endColor;
-
-  // Length along the line, only needed when width or colour change along it.
-  float total = 0.0f;
-  if (varies) {
-    Vec3 prev = at(0);
-    for (size_t i = 1; i <= (loop ? n : n - 1); ++i) {
-      Vec3 p = at(i % n);
-      total += glm::length(p - prev);
-      prev = p;
-    }
+  void Pair(const Vec3& a, const Vec3& b, float u, uint32_t col) {
+    const uint32_t n = uint32_t(v.size());
+    v.push_back(StreamVertex{a, Vec2(u, 0.0f), col});
+    v.push_back(StreamVertex{b, Vec2(u, 1.0f), col});
+    if (hasPrev)
+      for (uint32_t i : {prevPair, n, n + 1, prevPair, n + 1, prevPair + 1}) idx.push_back(i);
+    prevPair = n;
+    hasPrev = true;
   }
-  auto halfWidth = [&](float k) { return glm::mix(lr.startWidth, lr.endWidth, k) * 0.5f; };
-  const uint32_t flatColor =
-      PackRGBA8(mode == LineVertexColor::TintOnly ? tint : tint * glm::mix(lr.startColor, lr.endColor, 0.0f));
-  auto colorAt = [&](float k) {
-    if (!varies || mode == LineVertexColor::TintOnly) return flatColor;
-    return PackRGBA8(tint * glm::mix(lr.startColor, lr.endColor, k));
-  };
-  auto fan = [&](const Vec3& c, const Vec3& a, const Vec3& b, float r, float u, uint32_t col, int steps, float sweep) {
-    // Rim points c + (a cos s + b sin s) r for s in [0, sweep]; the centre has v = 0.5.
-    const uint32_t base = uint32_t(stream.size());
-    stream.push_back(StreamVertex{c, Vec2(u, 0.5f), col});
+  // Rim points c + (a cos s + b sin s) r for s in [0, sweep]; the centre has v = 0.5.
+  void Fan(const Vec3& c, const Vec3& a, const Vec3& b, float r, float u, uint32_t col, int steps, float sweep) {
+    const uint32_t base = uint32_t(v.size());
+    v.push_back(StreamVertex{c, Vec2(u, 0.5f), col});
     for (int s = 0; s <= steps; ++s) {
       float ang = sweep * float(s) / float(steps);
-      stream.push_back(StreamVertex{c + (a * std::cos(ang) + b * std::sin(ang)) * r, Vec2(u, 0.0f), col});
+      v.push_back(StreamVertex{c + (a * std::cos(ang) + b * std::sin(ang)) * r, Vec2(u, 0.0f), col});
     }
     for (int s = 0; s < steps; ++s)
-      for (uint32_t i : {base, base + 1 + uint32_t(s), base + 2 + uint32_t(s)}) indices.push_back(i);
-  };
+      for (uint32_t i : {base, base + 1 + uint32_t(s), base + 2 + uint32_t(s)}) idx.push_back(i);
+  }
+};
 
-  // Walk the distinct points (repeats of the same position carry no direction).
-  const uint32_t first = uint32_t(stream.size());
-  uint32_t count = 0;
+// The walk along a line's distinct points; it can stop and go on later from where it was.
+struct Walk {
+  Vec3 start{0.0f}, firstDir{0.0f}, prevDir{0.0f}, lastSide{0.0f}, cur{0.0f};
   float run = 0.0f;
-  Vec3 prev = at(0), prevDir(0.0f), firstDir(0.0f), lastSide(0.0f);
-  size_t i0 = 0;
-  auto emitPoint = [&](const Vec3& p, const Vec3& inDir, const Vec3& outDir) {
-    Vec3 s0 = SideOf(viewDirection, inDir), s1 = SideOf(viewDirection, outDir);
+  size_t next = 0;  // the raw point to look at next
+  bool begun = false;
+};
+
+struct Shape {
+  const LineRenderer& lr;
+  Vec3 view;
+  Color tint;
+  LineVertexColor mode;
+  bool loop, varies;
+  float total;
+
+  Vec3 At(size_t i) const {
+    return lr.useWorldSpace ? lr.positions()[i] : lr.transform().TransformPoint(lr.positions()[i]);
+  }
+  float HalfWidth(float k) const { return glm::mix(lr.startWidth, lr.endWidth, k) * 0.5f; }
+  float K(float run) const { return total > 0.0f ? std::min(run / total, 1.0f) : 0.0f; }
+  uint32_t ColorAt(float k) const {
+    if (mode == LineVertexColor::TintOnly) return PackRGBA8(tint);
+    return PackRGBA8(tint * (varies ? glm::mix(lr.startColor, lr.endColor, k) : lr.startColor));
+  }
+  void Point(Writer& w, Walk& s, const Vec3& p, const Vec3& inDir, const Vec3& outDir) const {
+    Vec3 s0 = SideOf(view, inDir), s1 = SideOf(view, outDir);
     Vec3 side = s0 + s1;
     float l = glm::length(side);
     float scale = 1.0f;
@@ -77,68 +85,175 @@ void AppendLineGeometry(const LineRenderer& lr, const Vec3& viewDirection, const
       float c = glm::dot(side, glm::length(s1) > 0.5f ? s1 : s0);
       scale = c > 1.0f / kMiterLimit ? 1.0f / c : kMiterLimit;
     }
-    if (glm::length(side) < 0.5f) side = lastSide;
-    lastSide = side;
-    float k = total > 0.0f ? std::min(run / total, 1.0f) : 0.0f;
-    float w = halfWidth(k) * scale;
-    uint32_t col = colorAt(k);
-    stream.push_back(StreamVertex{p - side * w, Vec2(k, 0.0f), col});
-    stream.push_back(StreamVertex{p + side * w, Vec2(k, 1.0f), col});
-    if (count > 0) {
-      uint32_t a = first + 2 * (count - 1), b = a + 2;
-      for (uint32_t i : {a, b, b + 1, a, b + 1, a + 1}) indices.push_back(i);
+    if (glm::length(side) < 0.5f) side = s.lastSide;
+    s.lastSide = side;
+    const float k = K(s.run);
+    const float hw = HalfWidth(k) * scale;
+    w.Pair(p - side * hw, p + side * hw, k, ColorAt(k));
+  }
+  // Walks on from s to the last point, writing every point but the last; false when the
+  // line has no two distinct points yet.
+  bool Body(Writer& w, Walk& s) const {
+    const size_t n = lr.positions().size();
+    if (!s.begun) {
+      s.start = At(0);
+      for (size_t i = 1; i < n; ++i) {
+        Vec3 d = At(i) - s.start;
+        if (glm::length(d) > 1e-7f) {
+          s.firstDir = glm::normalize(d);
+          s.cur = At(i);
+          s.run = glm::length(d);
+          s.next = i + 1;
+          s.begun = true;
+          break;
+        }
+      }
+      if (!s.begun) return false;
+      Vec3 closing = s.firstDir;
+      if (loop) {
+        Vec3 d = s.start - At(n - 1);
+        if (glm::length(d) > 1e-7f) closing = glm::normalize(d);
+      }
+      float run = s.run;
+      s.run = 0.0f;
+      Point(w, s, s.start, closing, s.firstDir);
+      s.run = run;
+      s.prevDir = s.firstDir;
     }
-    ++count;
-  };
-  // Find the first direction (and, for a loop, the closing one).
-  for (size_t i = 1; i < n; ++i) {
-    Vec3 d = at(i) - prev;
-    if (glm::length(d) > 1e-7f) {
-      firstDir = glm::normalize(d);
-      i0 = i;
-      break;
+    for (size_t i = s.next; i < n; ++i) {
+      const Vec3 p = At(i);
+      Vec3 d = p - s.cur;
+      const float len = glm::length(d);
+      s.next = i + 1;
+      if (len <= 1e-7f) continue;
+      d /= len;
+      Point(w, s, s.cur, s.prevDir, d);
+      if (lr.numCornerVertices > 0) {
+        const float k = K(s.run);
+        const Vec3 side = SideOf(view, d);
+        w.Fan(s.cur, side, glm::cross(side, view), HalfWidth(k), k, ColorAt(k),
+              std::clamp(lr.numCornerVertices * 4, 8, 32), 2.0f * kPi);
+      }
+      s.run += len;
+      s.prevDir = d;
+      s.cur = p;
+    }
+    return true;
+  }
+  // The last point and the caps (or the loop's close).
+  void Finish(Writer& w, Walk s) const {
+    if (loop) {
+      const size_t n = lr.positions().size();
+      Vec3 closing = s.firstDir;
+      Vec3 d = s.start - At(n - 1);
+      if (glm::length(d) > 1e-7f) closing = glm::normalize(d);
+      Point(w, s, s.cur, s.prevDir, closing);
+      s.run = total;
+      Point(w, s, s.start, closing, s.firstDir);
+      return;
+    }
+    Point(w, s, s.cur, s.prevDir, s.prevDir);
+    if (lr.numCapVertices > 0) {
+      const int steps = std::clamp(lr.numCapVertices * 2, 4, 24);
+      const Vec3 s0 = SideOf(view, s.firstDir), s1 = SideOf(view, s.prevDir);
+      w.Fan(s.start, s0, -s.firstDir, HalfWidth(0.0f), 0.0f, ColorAt(0.0f), steps, kPi);
+      w.Fan(s.cur, -s1, s.prevDir, HalfWidth(1.0f), 1.0f, ColorAt(1.0f), steps, kPi);
     }
   }
-  if (i0 == 0) return;  // every point in one place: nothing to draw
-  Vec3 closing = firstDir;
-  if (loop) {
-    Vec3 d = at(0) - at(n - 1);
-    if (glm::length(d) > 1e-7f) closing = glm::normalize(d);
+};
+
+float TotalLength(const LineRenderer& lr, bool loop, const Shape& shape) {
+  const size_t n = lr.positions().size();
+  float total = 0.0f;
+  Vec3 prev = shape.At(0);
+  for (size_t i = 1; i <= (loop ? n : n - 1); ++i) {
+    Vec3 p = shape.At(i % n);
+    total += glm::length(p - prev);
+    prev = p;
   }
-  const Vec3 start = prev;
-  emitPoint(start, loop ? closing : firstDir, firstDir);
-  prevDir = firstDir;
-  Vec3 cur = at(i0);
-  run = glm::length(cur - start);
-  for (size_t i = i0 + 1; i < n; ++i) {
-    Vec3 p = at(i);
-    Vec3 d = p - cur;
-    float len = glm::length(d);
-    if (len <= 1e-7f) continue;
-    d /= len;
-    emitPoint(cur, prevDir, d);
-    if (lr.numCornerVertices > 0) {
-      float k = total > 0.0f ? std::min(run / total, 1.0f) : 0.0f;
-      Vec3 side = SideOf(viewDirection, d);
-      fan(cur, side, glm::cross(side, viewDirection), halfWidth(k), k, colorAt(k),
-          std::clamp(lr.numCornerVertices * 4, 8, 32), 2.0f * kPi);
+  return total;
+}
+
+}  // namespace
+
+// What a line's body was made from, the body itself, and where its walk stopped.
+struct LineStripCache {
+  uint32_t shapeVersion = 0;
+  uint32_t transformVersion = 0;
+  Vec3 view{0.0f};
+  Color tint{0.0f};
+  LineVertexColor mode = LineVertexColor::Multiply;
+  float startWidth = 0.0f, endWidth = 0.0f;
+  Color startColor{0.0f};
+  bool useWorldSpace = true;
+  int corner = 0;
+  bool valid = false;
+  std::vector<StreamVertex> body;
+  std::vector<uint32_t> bodyIdx;  // into body
+  Walk walk;
+  uint32_t lastPair = 0;
+  bool hasPair = false;
+};
+
+void LineStripCacheDelete::operator()(LineStripCache* c) const { delete c; }
+
+void AppendLineGeometry(const LineRenderer& lr, const Vec3& viewDirection, const Color& tint, LineVertexColor mode,
+                        std::vector<StreamVertex>& stream, std::vector<uint32_t>& indices) {
+  const size_t n = lr.positions().size();
+  if (n < 2) return;
+  const bool loop = lr.loop && n > 2;
+  const bool varies = lr.startWidth != lr.endWidth || lr.startColor != lr.endColor;
+  Shape shape{lr, viewDirection, tint, mode, loop, varies, 0.0f};
+  if (varies) shape.total = TotalLength(lr, loop, shape);
+
+  // Lines of one width and colour that only grow at their end keep their body from frame
+  // to frame and walk on from where they stopped: a long stroke costs a copy, not a
+  // tessellation, per frame.
+  LineStripCache* cache = nullptr;
+  if (!varies && !loop) {
+    if (!lr.renderCache_) lr.renderCache_.reset(new LineStripCache());
+    cache = lr.renderCache_.get();
+    const uint32_t tv = lr.useWorldSpace ? 0u : lr.transform().version();
+    const bool same = cache->valid && cache->shapeVersion == lr.shapeVersion() && cache->transformVersion == tv &&
+                      cache->view == viewDirection && cache->tint == tint && cache->mode == mode &&
+                      cache->startWidth == lr.startWidth && cache->endWidth == lr.endWidth &&
+                      cache->startColor == lr.startColor && cache->useWorldSpace == lr.useWorldSpace &&
+                      cache->corner == lr.numCornerVertices && cache->walk.next <= n;
+    if (!same) {
+      cache->body.clear();
+      cache->bodyIdx.clear();
+      cache->walk = Walk{};
+      cache->hasPair = false;
+      cache->shapeVersion = lr.shapeVersion();
+      cache->transformVersion = tv;
+      cache->view = viewDirection;
+      cache->tint = tint;
+      cache->mode = mode;
+      cache->startWidth = lr.startWidth;
+      cache->endWidth = lr.endWidth;
+      cache->startColor = lr.startColor;
+      cache->useWorldSpace = lr.useWorldSpace;
+      cache->corner = lr.numCornerVertices;
+      cache->valid = true;
     }
-    run += len;
-    prevDir = d;
-    cur = p;
+    Writer body{cache->body, cache->bodyIdx, cache->lastPair, cache->hasPair};
+    if (!shape.Body(body, cache->walk)) return;
+    cache->lastPair = body.prevPair;
+    cache->hasPair = body.hasPrev;
+    // Into the frame: the body, then the last point and the caps.
+    const uint32_t base = uint32_t(stream.size());
+    stream.insert(stream.end(), cache->body.begin(), cache->body.end());
+    const size_t i0 = indices.size();
+    indices.resize(i0 + cache->bodyIdx.size());
+    for (size_t i = 0; i < cache->bodyIdx.size(); ++i) indices[i0 + i] = cache->bodyIdx[i] + base;
+    Writer tail{stream, indices, base + cache->lastPair, cache->hasPair};
+    shape.Finish(tail, cache->walk);
+    return;
   }
-  if (loop) {
-    emitPoint(cur, prevDir, closing);
-    emitPoint(start, closing, firstDir);
-  } else {
-    emitPoint(cur, prevDir, prevDir);
-  }
-  if (!loop && lr.numCapVertices > 0) {
-    int steps = std::clamp(lr.numCapVertices * 2, 4, 24);
-    Vec3 s0 = SideOf(viewDirection, firstDir), s1 = SideOf(viewDirection, prevDir);
-    fan(start, s0, -firstDir, halfWidth(0.0f), 0.0f, colorAt(0.0f), steps, kPi);
-    fan(cur, -s1, prevDir, halfWidth(1.0f), 1.0f, colorAt(1.0f), steps, kPi);
-  }
+  Writer w{stream, indices};
+  Walk walk;
+  if (!shape.Body(w, walk)) return;
+  shape.Finish(w, walk);
 }
 
 }  // namespace engine

@@ -10,6 +10,10 @@
 // and round corners (numCornerVertices > 0) are fans whose rim has v = 0, so they feather
 // the same way. The stream and index vectors only grow: steady frames reuse their memory.
 //
+// Lines of one width and colour that are not loops keep their triangles in the renderer
+// (LineRenderer::renderCache_) and, when points were only appended, walk on from where
+// they stopped: a long stroke costs a copy per frame, not a new tessellation.
+//
 // tint is the material's colour, folded into the vertex colours so that lines tinted by
 // per-renderer materials still share one draw call. vertexColorMode: Multiply gives
 // tint x vertex colour; TintOnly ignores the renderer's colours (the material decides).

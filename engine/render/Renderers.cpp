@@ -192,6 +192,7 @@ void LineRenderer::Awake() {
 void LineRenderer::SetPositionCount(int n) {
   positions_.resize(size_t(std::max(n, 0)), positions_.empty() ? Vec3(0.0f) : positions_.back());
   ++version_;
+  ++shapeVersion_;
 }
 void LineRenderer::SetPosition(int i, const Vec3& p) {
   if (i < 0 || size_t(i) >= positions_.size()) {
@@ -200,6 +201,7 @@ void LineRenderer::SetPosition(int i, const Vec3& p) {
   }
   positions_[size_t(i)] = p;
   ++version_;
+  ++shapeVersion_;
 }
 Vec3 LineRenderer::GetPosition(int i) const {
   return i >= 0 && size_t(i) < positions_.size() ? positions_[size_t(i)] : Vec3(0.0f);
@@ -207,6 +209,7 @@ Vec3 LineRenderer::GetPosition(int i) const {
 void LineRenderer::SetPositions(const std::vector<Vec3>& p) {
   positions_ = p;
   ++version_;
+  ++shapeVersion_;
 }
 
 void LineRenderer::AddPosition(const Vec3& p) {
@@ -235,6 +238,7 @@ void LineRenderer::Visit(FieldVisitor& v) {
   v.Field("numCornerVertices", numCornerVertices);
   v.Field("numCapVertices", numCapVertices);
   ++version_;
+  ++shapeVersion_;
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 // "numCornerVertices", "numCapVertices".
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@
 namespace engine {
 
 int SortingLayerIndex(std::string_view name);  // back to front, 0 = "Background"
+
+// A line's triangles kept between frames by the draw-list builder (engine/render only).
+struct LineStripCache;
+struct LineStripCacheDelete {
+  void operator()(LineStripCache* c) const;
+};
 
 class Renderer : public Component {
  public:
@@ -131,6 +138,10 @@ class LineRenderer final : public Renderer {
   void AddPosition(const Vec3& p);  // one more point at the end (amortised, no copy of the rest)
   const std::vector<Vec3>& positions() const { return positions_; }
   uint32_t version() const { return version_; }
+  uint32_t shapeVersion() const { return shapeVersion_; }  // every change of the points but AddPosition
+
+  // The draw-list builder's copy of this line's triangles (see LineGeometry.h).
+  mutable std::unique_ptr<LineStripCache, LineStripCacheDelete> renderCache_;
 
   Bounds worldBounds() const override;
   void Visit(FieldVisitor& v) override;
@@ -139,6 +150,7 @@ class LineRenderer final : public Renderer {
  private:
   std::vector<Vec3> positions_;
   uint32_t version_ = 1;
+  uint32_t shapeVersion_ = 1;
 };
 
 }  // namespace engine
