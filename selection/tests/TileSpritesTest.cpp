@@ -17,7 +17,9 @@ namespace {
 int WorstEdgeGap(const engine::Texture& t) {
   const int w = t.width(), h = t.height();
   const uint8_t* p = t.pixels();
-  auto at = [&](int x, int y) { return p + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4; };
+  auto at = [&](int x, int y) {
+    return p + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+  };
   int worst = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
