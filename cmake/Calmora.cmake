@@ -8,6 +8,13 @@ if(CALMORA_WERROR)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND CALMORA_WARNINGS -Wno-dangling-reference)
+  # gcc 12 at -O3 reports a possible overlap inside std::string when a one-character
+  # literal is inserted or assigned ("B" + std::to_string(i)): its range analysis of the
+  # self-aliasing branch of _M_replace, a false positive (gcc bug 105329, fixed in 13).
+  # Real overlapping copies are caught at run time by ASan's memcpy overlap check.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND CALMORA_WARNINGS -Wno-restrict)
+  endif()
 endif()
 if(CALMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -113,7 +113,10 @@ void ButtonClickScript::Tap() {
     onClickRateOption(value);
   else if (a == "OpenGameAd")
     OpenGameAd(value);
-  else if (a == "RateUsClosed") {
+  else if (a == "ComingSoonTapped") {
+    // A toy that is not here yet answers a tap gently rather than not at all.
+    if (UI_Btn_Manager* ui = Overlay()) ui->ShowNotice("Coming soon: this toy is on its way");
+  } else if (a == "RateUsClosed") {
     if (GameManager* gm = Controller()) gm->RateUsClosed();
   } else if (a == "StartGameAfterLoad") {
     if (GameManager* gm = Controller()) gm->StartGameAfterLoad(value == "true");

@@ -191,8 +191,9 @@ void GameManager::Update() {
 
   if (world().input().backKeyDown()) {
     if (world().scenes().activeScene().buildIndex == 0) {
+      // The back key opens the exit popup, and a second press while it shows closes it.
       if (UI_Btn_Manager* ui = UI_Btn_Manager::Instance.get())
-        if (engine::GameObject* p = ui->ExitPopUp.get()) p->SetActive(true);
+        if (engine::GameObject* p = ui->ExitPopUp.get()) p->SetActive(!p->activeSelf());
       PlayClickSound();
     } else {
       engine::LogInfo("Update back button pressed");

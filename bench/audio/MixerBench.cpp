@@ -51,6 +51,6 @@ void BM_MixStereo(benchmark::State& state) { MixVoices(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_MixMono)->Arg(1)->Arg(16)->Arg(64)->Arg(128);
+BENCHMARK(BM_MixMono)->Arg(1)->Arg(6)->Arg(16)->Arg(64)->Arg(128);  // 6: the ambient mixer
 BENCHMARK(BM_MixStereo)->Arg(64);
 BENCHMARK_MAIN();

@@ -45,8 +45,9 @@ void Run(benchmark::State& state, bool commit) {
 void BM_SoftPushAndStep(benchmark::State& state) { Run(state, false); }
 void BM_SoftFrame(benchmark::State& state) { Run(state, true); }
 
-BENCHMARK(BM_SoftPushAndStep)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SoftFrame)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+// 13041: the slime's blob (80 rings, 160 segments).
+BENCHMARK(BM_SoftPushAndStep)->Arg(1000)->Arg(10000)->Arg(13041)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftFrame)->Arg(1000)->Arg(10000)->Arg(13041)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -375,4 +375,51 @@ TEST_F(FirstScene, ALinkThatCannotBeOpenedShowsABriefNotice) {
   EXPECT_FALSE(Active("Overlay/Notice"));
 }
 
+// Small answers a user expects: the agreement's label ticks the box as the box does,
+// a "Coming soon" tile says so when tapped, and a second back key closes the exit popup.
+TEST_F(FirstScene, TheLabelTicksTheBoxComingSoonAnswersAndBackClosesTheExitPopup) {
+  Launch(1080, 1920);
+  auto ticked = [&] { return GameContsants::GetAgreed() == "Agreed"; };
+  ASSERT_FALSE(ticked());
+  Tap("Overlay/AgreementPopUp/Card/AgreeLabel");
+  EXPECT_TRUE(ticked()) << "the label ticks the box";
+  Tap("Overlay/AgreementPopUp/Card/AgreeLabel");
+  EXPECT_FALSE(ticked()) << "and unticks it";
+  AgreeAndContinue();
+
+  // Down the list to the placeholders (a slow drag held still at its end: no glide).
+  app_->scripted().Press(engine::Vec2(540, 400));
+  app_->Frame(engine::App::kScriptFrame);
+  for (int k = 1; k <= 30; ++k) {
+    app_->scripted().Move(engine::Vec2(540, 400 + 40 * k));
+    app_->Frame(engine::App::kScriptFrame);
+  }
+  Wait(0.3f);
+  app_->scripted().Release(engine::Vec2(540, 1600));
+  Wait(1.0f);
+  // A placeholder wholly in view.
+  engine::Vec4 r(0.0f);
+  bool found = false;
+  for (const auto& placed : SelectionScreenPlacing::instance->placed()) {
+    auto* h = placed ? placed->GetComponent<ButtonClickScript>() : nullptr;
+    if (found || !h || h->action != "ComingSoonTapped") continue;
+    for (engine::EngineSystem* sys : world().systems())
+      if (sys->ScreenRectOf(*placed, r)) break;
+    found = r.y > 200.0f && r.y + r.w < 1700.0f;
+  }
+  ASSERT_TRUE(found) << "no placeholder in view";
+  EXPECT_FALSE(Active("Overlay/Notice"));
+  TapAt(engine::Vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f));
+  ASSERT_TRUE(Active("Overlay/Notice"));
+  EXPECT_EQ(Find("Overlay/Notice/Text")->GetComponent<engine::ui::Text>()->text(),
+            "Coming soon: this toy is on its way");
+  EXPECT_EQ(world().scenes().activeScene().name, "Main_SelectionScreen");
+
+  Back();
+  EXPECT_TRUE(Active("Overlay/ExitPopUp"));
+  Back();
+  EXPECT_FALSE(Active("Overlay/ExitPopUp")) << "the back key closes the exit popup it opened";
+  EXPECT_FALSE(world().quitRequested());
+}
+
 }  // namespace

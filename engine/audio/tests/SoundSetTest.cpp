@@ -83,6 +83,9 @@ std::vector<Expect> Expectations() {
   };
   // Popcorn is a duller "pok" than a bubble's snap: its body sits in the low mids.
   const Check kernel = Both(kShortHit, [](const ClipStats& s) { CHECK_IN(s.dominantHz, 400, 1200); });
+  // The mixer's layers play for an hour: loops long enough that nothing in them comes
+  // round again too soon.
+  const Check kLong = Length(24.0, 70.0);
   const Check knock = Both(kShortHit, [](const ClipStats& s) { CHECK_IN(s.band[0] + s.band[1], 0.7, 1.0); });
   return {
       {"button_click", false, Both(click, Length(0.03, 0.15))},
@@ -150,22 +153,25 @@ std::vector<Expect> Expectations() {
               CHECK_IN(s.slowModHz, 1.0, 2.0);  // the pen strokes
             })},
       {"glitter_sprinkle", false, Both(Centroid(4000, 12000), Length(0.8, 2.0))},
-      {"ambient_rain", true, Both(Both(Noisy(0.15), Centroid(1500, 6000)), Steady(0.2))},
+      {"ambient_rain", true, Both(Both(Noisy(0.15), Centroid(1500, 6000)), Both(Steady(0.2), kLong))},
       {"ambient_fire", true,
-       [](const ClipStats& s) {
+       [kLong](const ClipStats& s) {
+         kLong(s);
          CHECK_IN(s.band[0], 0.5, 0.98);              // the roar ...
          CHECK_IN(s.band[2] + s.band[3], 0.02, 0.5);  // ... and the crackle
        }},
-      {"ambient_stars", true, Both(Tonal(500, 4000), Steady(0.5))},
+      {"ambient_stars", true, Both(Both(Tonal(500, 4000), Steady(0.5)), kLong)},
       {"ambient_sea", true,
-       [](const ClipStats& s) {
+       [kLong](const ClipStats& s) {
+         kLong(s);
          CHECK_IN(s.slowModHz, 0.15, 0.25);  // a wave every five seconds
          CHECK_IN(s.envelopeSpread, 0.3, 2.0);
          CHECK_IN(s.flatness, 0.02, 1.0);  // surf is noise, not a tone
          CHECK_IN(s.centroidHz, 300, 5000);
        }},
-      {"ambient_drops", true, Both(Tonal(700, 4000), [](const ClipStats& s) { CHECK_IN(s.envelopeSpread, 0.3, 5.0); })},
-      {"ambient_key", true, Tonal(100, 1200)},
+      {"ambient_drops", true,
+       Both(Both(Tonal(700, 4000), kLong), [](const ClipStats& s) { CHECK_IN(s.envelopeSpread, 0.3, 5.0); })},
+      {"ambient_key", true, Both(Tonal(100, 1200), kLong)},
   };
 }
 

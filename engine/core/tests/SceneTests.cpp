@@ -235,8 +235,8 @@ TEST(SceneFile, ReferencesTemplatesAndOverrides) {
   world.Frame(kFrame);
   EXPECT_EQ(world.Find("Pointer")->GetComponent<Recorder>()->other.get(), world.Find("Target"));
   for (int i = 0; i < 3; ++i) {
-    // Appended, not "B" + std::to_string(i): gcc 12 at -O3 warns (-Wrestrict) about the
-    // overlap check inside inserting a literal at the front of a temporary string.
+    // Appended, not "B" + std::to_string(i): gcc 12 at -O3 sees a possible overlap in
+    // inserting a one-character literal at the front of a temporary (cmake/Calmora.cmake).
     std::string name = "B";
     name += std::to_string(i);
     GameObject* b = world.Find(name);

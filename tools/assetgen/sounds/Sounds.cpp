@@ -25,15 +25,15 @@
 //   ball_hit           0.30 s   -    ball hitting a wall or another ball
 //   draw_loop          3.00 s  loop  marker drawing on paper (mandala, tile drawing)
 //   glitter_sprinkle   1.40 s   -    sparkling glitter shower
-//   ambient_rain       8.00 s  loop  steady rain
-//   ambient_fire       8.00 s  loop  crackling fire
-//   ambient_stars     10.00 s  loop  night-sky shimmer with twinkles
-//   ambient_sea       10.00 s  loop  waves on a shore, two per loop
-//   ambient_drops      8.00 s  loop  water drops in a cave
-//   ambient_key       12.00 s  loop  soft piano keys
+//   ambient_rain      24.00 s  loop  steady rain, drips off the eaves   (toys/ambient_sounds)
+//   ambient_fire      30.00 s  loop  crackling fire, a knot now and then
+//   ambient_stars     40.00 s  loop  a hushed pad through four chords, twinkles
+//   ambient_sea       48.00 s  loop  nine waves of different sizes on a shore
+//   ambient_drops     36.00 s  loop  three drips in a cave, each at its own pace
+//   ambient_key       64.00 s  loop  a slow piano piece, sixteen bars
 //
 // Groups (assetgen OUT GROUP...): "sounds/ui", "sounds/toys", "sounds/loops",
-// "sounds/ambient", "sounds/music". This file holds the one-shots. A toy that has its own
+// "sounds/music". This file holds the one-shots. A toy that has its own
 // folder keeps its sounds there (toys/<toy>/assetgen/, group "sounds/<toy>").
 #include <algorithm>
 #include <cmath>
