@@ -119,8 +119,8 @@ class paintable : public engine::Component {
 
   engine::TexturePtr paintTex_, glitterTex_, fallingTex_;
   engine::SpritePtr paintSprite_, glitterSprite_, fallingSprite_;
-  std::vector<Glitter> pieces_;        // falling and loose pieces
-  std::vector<engine::Vec2> stuck_;    // where stuck pieces lie (for the sparkles)
+  std::vector<Glitter> pieces_;      // falling and loose pieces
+  std::vector<engine::Vec2> stuck_;  // where stuck pieces lie (for the sparkles)
   std::vector<engine::GameObject*> twinkles_;
   std::vector<float> twinkleAge_;
   std::vector<std::size_t> twinkleAt_;

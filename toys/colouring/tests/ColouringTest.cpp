@@ -75,8 +75,8 @@ TEST_F(ColouringScene, OnlyPressesStrictlyInsideThePaperPaintAndTheHintStaysUnti
     Vec2 at;
     bool paints;
   } cases[] = {
-      {{0.0f, 0.0f}, true},          {{lo.x + 0.05f, hi.y - 0.05f}, true}, {{lo.x, 0.0f}, false},
-      {{0.0f, hi.y}, false},         {{hi.x + 0.3f, 0.0f}, false},         {{0.0f, lo.y - 1.0f}, false},
+      {{0.0f, 0.0f}, true},           {{lo.x + 0.05f, hi.y - 0.05f}, true}, {{lo.x, 0.0f}, false},
+      {{0.0f, hi.y}, false},          {{hi.x + 0.3f, 0.0f}, false},         {{0.0f, lo.y - 1.0f}, false},
       {{lo.x - 0.001f, 0.0f}, false},
   };
   for (const Case& c : cases) {
