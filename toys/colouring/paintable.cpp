@@ -144,7 +144,7 @@ void paintable::FitCamera() {
   if (!cam || screen.width <= 0 || screen.height <= 0) return;
   const float aspect = float(screen.width) / float(screen.height);
   const float needW = (trayMax.x - trayMin.x) + 0.5f, needH = (trayMax.y - trayMin.y) + 0.3f;
-  const float bandTop = 0.13f, bandBottom = 0.25f;  // fractions of the screen height
+  const float bandTop = 0.14f, bandBottom = 0.29f;  // fractions of the screen height
   const float size = std::max(needW / 2.0f / aspect, needH / (1.0f - bandTop - bandBottom) / 2.0f);
   cam->orthographicSize = size;
   const float mid = bandBottom + (1.0f - bandTop - bandBottom) / 2.0f;  // the tray's centre, from the bottom
