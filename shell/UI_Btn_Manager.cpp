@@ -50,6 +50,7 @@ void UI_Btn_Manager::Visit(engine::FieldVisitor& v) {
   v.Field("settingMuteSprite", settingMuteSprite);
   v.Field("settingCheckSprite", settingCheckSprite);
   v.Field("muteSprite", muteSprite);
+  v.Field("vibrateSprite", vibrateSprite);
   v.Field("abstBtnSprite", abstBtnSprite);
   v.Field("settingMenu", settingMenu);
   v.Field("settingPanel", settingPanel);
@@ -109,8 +110,9 @@ void UI_Btn_Manager::TurnOnOff(const std::string& btnName, bool isOff) {
     if (engine::GameObject* g = ObjectOf(abstractBtn)) g->SetActive(isOff);
   } else if (btnName == "vibrateSet") {
     shellui::SetInteractable(ObjectOf(vibrateImage), isOff);
+    Draw(vibrateImage.get(), vibrateSprite, GameContsants::GetVibration() == 1 ? 0 : 1);
   } else if (btnName == "vibrate") {
-    // Nothing is drawn for the vibration state.
+    Draw(vibrateImage.get(), vibrateSprite, isOff ? 0 : 1);  // isOff: the new state is on
   } else if (btnName == "music") {
     bool off = GameContsants::GetMusic() != 0;
     Draw(settingMusicImage.get(), settingMusicSprite, off ? 1 : 0);

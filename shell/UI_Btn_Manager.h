@@ -66,6 +66,7 @@ class UI_Btn_Manager : public engine::Component {
   std::vector<engine::SpriteAsset> settingMuteSprite;   // [0] sound on, [1] muted
   std::vector<engine::SpriteAsset> settingCheckSprite;  // [0] "checked", [1] empty
   std::vector<engine::SpriteAsset> muteSprite;          // [0] sound on, [1] muted
+  std::vector<engine::SpriteAsset> vibrateSprite;       // [0] vibration on, [1] off
   std::vector<engine::SpriteAsset> abstBtnSprite;       // camera, change, palette, gallery
   engine::Ref<engine::GameObject> settingMenu;
   engine::Ref<engine::ui::RectTransform> settingPanel;

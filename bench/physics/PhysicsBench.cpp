@@ -159,6 +159,39 @@ void BM_GrassFieldBuildAndClear(benchmark::State& state) {
 }
 BENCHMARK(BM_GrassFieldBuildAndClear)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// Regrowing a cut field: every blade switched off (cut), then the field's parent switched
+// off, every blade on again and the parent on again, as the grass toy's reset does. Only
+// the regrowth is timed.
+void BM_GrassFieldRegrowth(benchmark::State& state) {
+  const int blades = 4860 * static_cast<int>(state.range(0));
+  Scene s;
+  GameObject* root = s.world->CreateObject("Field");
+  std::vector<GameObject*> field;
+  for (int i = 0; i < blades; ++i) {
+    GameObject* g = s.world->CreateObject("Blade", root);
+    g->transform().SetPosition(Vec3(0.1f * static_cast<float>(i % 90), 0.15f, 0.1f * static_cast<float>(i / 90)));
+    auto* c = g->AddComponent<BoxCollider>();
+    c->SetSize(Vec3(0.03f, 0.3f, 0.03f));
+    c->SetIsTrigger(true);
+    field.push_back(g);
+  }
+  GameObject* mower = s.StaticBox(Vec3(0, 0.2f, 0), Vec3(0.8f, 0.3f, 0.6f));
+  mower->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  s.Step();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (GameObject* g : field) g->SetActive(false);
+    s.Step();
+    state.ResumeTiming();
+    root->SetActive(false);
+    for (GameObject* g : field) g->SetActive(true);
+    root->SetActive(true);
+    s.Step();
+  }
+  state.counters["blades"] = blades;
+}
+BENCHMARK(BM_GrassFieldRegrowth)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
 void BM_Raycast(benchmark::State& state) {
   const int count = 5000 * static_cast<int>(state.range(0));
   Scene s;

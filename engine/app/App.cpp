@@ -361,7 +361,11 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
       return fail("screenshot " + c.text + ": nothing here can draw a screenshot");
     }
     case Op::Gallery:
-      Device::Gallery().QueueAnswer(c.text);
+      // "sprite:NAME" names a generated picture, wherever the build put it.
+      if (c.text.rfind("sprite:", 0) == 0)
+        Device::Gallery().QueueAnswer(GeneratedDir() + "/sprites/" + c.text.substr(7) + ".png");
+      else
+        Device::Gallery().QueueAnswer(c.text);
       return true;
     case Op::Dump: {
       std::error_code ec;

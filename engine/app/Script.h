@@ -4,7 +4,8 @@
 //   drag X1 Y1 X2 Y2 SECONDS | touch ID began|moved|ended X Y | tilt AX AY AZ
 //   back | screenshot FILE.png | dump FILE.json | gallery FILE|cancel
 //
-// `gallery` answers the next gallery pick with FILE (or as a cancelled choice).
+// `gallery` answers the next gallery pick with FILE (or as a cancelled choice); FILE may be
+// "sprite:NAME", a picture the asset generator made.
 //
 // Coordinates are screen pixels, origin bottom left. Parsing stops at the first bad line
 // with "FILE:LINE: expected ..." so a broken script never runs half-way.

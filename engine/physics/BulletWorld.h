@@ -45,6 +45,7 @@ struct ColliderRecord {
   btTransform localToBody = btTransform::getIdentity();  // body triggers: pose in the body's frame
   uint32_t version = 0;                                  // transform version last synced
   Vec3 scale{1.0f};                                      // absolute lossy scale the shape was built with
+  bool parked = false;  // disabled static collider: stays in the broadphase, never paired or hit
 };
 
 struct BodyRecord {

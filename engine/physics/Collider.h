@@ -8,6 +8,9 @@
 //
 // Lifecycle: enabled on an active object -> registered with the physics world;
 // disabled, deactivated or destroyed -> removed (its contacts end without an exit call).
+// A static collider (no body) that is only disabled or deactivated keeps its place in the
+// broadphase, switched off, so enabling it again is cheap (a field of blades that is cut
+// and regrown); destroying it, or changing its shape while it is off, lets it go.
 // Bad shapes (zero, negative or non-finite sizes, meshes without triangles) are logged
 // and the collider takes no part in physics until it is fixed.
 #pragma once
@@ -29,6 +32,7 @@ class Collider : public Component {
   void Visit(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   bool isTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool trigger);
@@ -49,6 +53,7 @@ class Collider : public Component {
   enum class Kind { Box, Sphere, Capsule, Mesh };
   virtual Kind kind() const = 0;
   physics_detail::ColliderRecord* record_ = nullptr;
+  physics_detail::ColliderRecord* parked_ = nullptr;  // kept switched off while disabled
 
  protected:
   void Refresh();  // rebuilds after a field change

@@ -44,12 +44,23 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-  if (PhysicsWorld* p = PhysicsWorld::Of(world())) p->RemoveCollider(this);
+  if (PhysicsWorld* p = PhysicsWorld::Of(world())) p->ParkCollider(this);
   record_ = nullptr;
 }
 
+void Collider::OnDestroy() {
+  if (PhysicsWorld* p = PhysicsWorld::Of(world())) p->RemoveCollider(this);
+  record_ = nullptr;
+  parked_ = nullptr;
+}
+
 void Collider::Refresh() {
-  if (!isActiveAndEnabled()) return;
+  if (!isActiveAndEnabled()) {
+    // A switched-off collider whose shape changed is let go and rebuilt when enabled.
+    if (parked_)
+      if (PhysicsWorld* p = PhysicsWorld::Of(world())) p->RemoveCollider(this);
+    return;
+  }
   if (PhysicsWorld* p = PhysicsWorld::Of(world())) p->RefreshCollider(this);
 }
 

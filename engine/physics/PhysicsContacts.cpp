@@ -18,6 +18,7 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
     return s;
   };
   Side sa = side(a), sb = side(b);
+  if ((sa.collider && sa.collider->parked) || (sb.collider && sb.collider->parked)) return false;  // switched off
   if (sa.body && sa.body == sb.body) return false;  // a body's trigger against its own body
   bool trigger =
       (sa.collider && sa.collider->collider->isTrigger()) || (sb.collider && sb.collider->collider->isTrigger());

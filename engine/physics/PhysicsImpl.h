@@ -157,6 +157,10 @@ struct Impl {
   bool dirty = true;  // something moved or changed since the last detection
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;
+  // Disabled static colliders, still in the broadphase (its pairs are kept, so switching
+  // one on again costs nothing there) but skipped by the narrowphase and by rays; `index`
+  // is their place here.
+  std::vector<std::unique_ptr<ColliderRecord>> parked;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   uint64_t nextSerial = 1;
   uint64_t syncedFrame = ~0ull;
@@ -173,6 +177,9 @@ struct Impl {
   // ---- records
   ColliderRecord* AddCollider(Collider* c, uint64_t serial);
   void RemoveCollider(Collider* c);
+  void Park(Collider* c);    // disabled: a static collider is switched off, others removed
+  bool Unpark(Collider* c);  // false when it must be built afresh (it was let go)
+  void DropParked(Collider* c);
   bool BuildShape(ColliderRecord& rec);
   void PlaceInWorld(ColliderRecord& rec);
   void TakeOutOfWorld(ColliderRecord& rec);

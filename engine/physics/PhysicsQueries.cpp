@@ -6,7 +6,7 @@ namespace engine {
 
 using physics_detail::Impl;
 
-bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) {
+bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask) {
   hit = RaycastHit{};
   if (!IsFinite(ray.origin) || !IsFinite(ray.direction) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
   const float len = glm::length(ray.direction);
@@ -18,13 +18,30 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) {
   const btVector3 to = physics_detail::ToBt(ray.origin + dir * dist);
 
   struct Closest final : btCollisionWorld::ClosestRayResultCallback {
-    Closest(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
+    Closest(const btVector3& f, const btVector3& t, Impl& i, int m)
+        : ClosestRayResultCallback(f, t), impl(i), mask(m) {}
+    Impl& impl;
+    int mask;
     int child = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const auto* rec = o && o->getUserIndex() == physics_detail::kColliderObject
+                            ? static_cast<const physics_detail::ColliderRecord*>(o->getUserPointer())
+                            : nullptr;
+      return !(rec && rec->parked);  // switched-off colliders are not there
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-      child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      if (mask != -1) {
+        // Colliders on objects of a layer outside the mask are looked through.
+        physics_detail::ColliderRecord* rec = impl.Resolve(r.m_collisionObject, part);
+        if (rec && !(mask & (1 << (rec->collider->gameObject()->layer() & 31)))) return m_closestHitFraction;
+      }
+      child = part;
       return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
-  } cb(from, to);
+  } cb(from, to, *impl_, layerMask);
   impl_->dynamics.rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   physics_detail::ColliderRecord* rec = impl_->Resolve(cb.m_collisionObject, cb.child);
@@ -40,22 +57,22 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) {
 
 namespace physics {
 
-bool Raycast(World& world, const Ray& ray, float maxDistance, RaycastHit& hit) {
+bool Raycast(World& world, const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask) {
   PhysicsWorld* p = PhysicsWorld::Of(world);
   if (!p) {
     hit = RaycastHit{};
     return false;
   }
-  return p->Raycast(ray, maxDistance, hit);
+  return p->Raycast(ray, maxDistance, hit, layerMask);
 }
 
-bool RaycastFromScreen(World& world, Vec2 screenPoint, RaycastHit& hit, float maxDistance) {
+bool RaycastFromScreen(World& world, Vec2 screenPoint, RaycastHit& hit, float maxDistance, int layerMask) {
   Ray ray;
   if (!world.ScreenPointToRay(screenPoint, ray)) {
     hit = RaycastHit{};
     return false;
   }
-  return Raycast(world, ray, maxDistance, hit);
+  return Raycast(world, ray, maxDistance, hit, layerMask);
 }
 
 }  // namespace physics

@@ -216,5 +216,79 @@ void Impl::RemoveCollider(Collider* c) {
   colliders.pop_back();
 }
 
+namespace {
+// Moves a record from one list to the end of another, keeping `index` right in both.
+std::unique_ptr<ColliderRecord> TakeFrom(std::vector<std::unique_ptr<ColliderRecord>>& list, ColliderRecord* rec) {
+  const size_t i = rec->index;
+  std::unique_ptr<ColliderRecord> own = std::move(list[i]);
+  if (i + 1 != list.size()) {
+    list[i] = std::move(list.back());
+    list[i]->index = i;
+  }
+  list.pop_back();
+  return own;
+}
+}  // namespace
+
+void Impl::Park(Collider* c) {
+  ColliderRecord* rec = c->record_;
+  if (!rec) return;
+  if (!rec->object || rec->body) {  // body parts and body triggers go for good
+    RemoveCollider(c);
+    return;
+  }
+  dirty = true;
+  // Its contacts go (the broadphase pairs stay for when it comes back).
+  rec->parked = true;
+  broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rec->object->getBroadphaseHandle(), &dispatcher);
+  std::unique_ptr<ColliderRecord> own = TakeFrom(colliders, rec);
+  rec->index = parked.size();
+  parked.push_back(std::move(own));
+  c->record_ = nullptr;
+  c->parked_ = rec;
+}
+
+bool Impl::Unpark(Collider* c) {
+  ColliderRecord* rec = c->parked_;
+  if (!rec) return false;
+  // A body above it now, or a new scale, needs a new shape. (The few bodies are looked up
+  // the object's ancestry, cheaper than asking every component on the way.)
+  bool bodyAbove = false;
+  for (const GameObject* g = c->gameObject(); g && !bodyAbove; g = g->parent())
+    for (auto& b : bodies)
+      if (b->rb->gameObject() == g && b->rb->enabled()) bodyAbove = true;
+  if (bodyAbove || AbsScale(*rec->transform) != rec->scale) {
+    DropParked(c);
+    return false;
+  }
+  c->parked_ = nullptr;
+  std::unique_ptr<ColliderRecord> own = TakeFrom(parked, rec);
+  btCollisionObject* obj = rec->object.get();
+  rec->parked = false;
+  obj->setFriction(c->friction());
+  obj->setRestitution(c->bounciness());
+  if (rec->version != rec->transform->version()) {  // moved while off
+    obj->setWorldTransform(ColliderPose(*rec->transform, c->center()));
+    obj->setInterpolationWorldTransform(obj->getWorldTransform());
+    dynamics.updateSingleAabb(obj);
+    rec->version = rec->transform->version();
+  }
+  rec->serial = nextSerial++;
+  rec->index = colliders.size();
+  colliders.push_back(std::move(own));
+  c->record_ = rec;
+  dirty = true;
+  return true;
+}
+
+void Impl::DropParked(Collider* c) {
+  ColliderRecord* rec = c->parked_;
+  if (!rec) return;
+  c->parked_ = nullptr;
+  std::unique_ptr<ColliderRecord> own = TakeFrom(parked, rec);
+  if (own->object) dynamics.removeCollisionObject(own->object.get());
+  dirty = true;
+}
+
 }  // namespace physics_detail
 }  // namespace engine

@@ -37,6 +37,10 @@ PhysicsWorld::~PhysicsWorld() {
     if (c->object) impl_->dynamics.removeCollisionObject(c->object.get());
     c->collider->record_ = nullptr;
   }
+  for (auto& c : impl_->parked) {
+    if (c->object) impl_->dynamics.removeCollisionObject(c->object.get());
+    c->collider->parked_ = nullptr;
+  }
   for (auto& b : impl_->bodies) {
     impl_->RemoveBodyFromWorld(*b);
     b->rb->record_ = nullptr;
@@ -63,11 +67,18 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 
 void PhysicsWorld::AddCollider(Collider* c) {
   if (!c || c->record_) return;
+  if (c->parked_ && impl_->Unpark(c)) return;
   impl_->AddCollider(c, 0);
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
-  if (c) impl_->RemoveCollider(c);
+  if (!c) return;
+  impl_->DropParked(c);
+  impl_->RemoveCollider(c);
+}
+
+void PhysicsWorld::ParkCollider(Collider* c) {
+  if (c) impl_->Park(c);
 }
 
 void PhysicsWorld::RefreshCollider(Collider* c) {

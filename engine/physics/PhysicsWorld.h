@@ -55,13 +55,15 @@ class PhysicsWorld final : public EngineSystem {
   Vec3 gravity() const;
   void SetGravity(const Vec3& g);
   // The nearest hit along the ray within maxDistance (triggers included); false if none.
-  bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit);
+  // layerMask: bits of the object layers hit (GameObject::layer()); -1 = every layer.
+  bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask = -1);
   PhysicsStats stats() const;
   World& world() const { return world_; }
 
   // Used by the components.
   void AddCollider(Collider* c);
-  void RemoveCollider(Collider* c);
+  void RemoveCollider(Collider* c);  // also lets a switched-off collider go
+  void ParkCollider(Collider* c);    // disabled: static colliders stay, switched off
   void RefreshCollider(Collider* c);
   void AddBody(Rigidbody* rb);
   void RemoveBody(Rigidbody* rb);
@@ -81,9 +83,9 @@ class PhysicsWorld final : public EngineSystem {
 
 namespace physics {
 // Nearest hit along the ray (triggers included). maxDistance may be infinite.
-bool Raycast(World& world, const Ray& ray, float maxDistance, RaycastHit& hit);
+bool Raycast(World& world, const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask = -1);
 // From the main camera through a screen point (pixels, origin bottom left).
-bool RaycastFromScreen(World& world, Vec2 screenPoint, RaycastHit& hit, float maxDistance = 1e30f);
+bool RaycastFromScreen(World& world, Vec2 screenPoint, RaycastHit& hit, float maxDistance = 1e30f, int layerMask = -1);
 }  // namespace physics
 
 }  // namespace engine

@@ -136,7 +136,7 @@ class ProgramCache {
 struct SceneProgram {
   GLuint id = 0;
   GLint viewProj, st, tex, baseColor, emission, smoothness, glow, lightDir, lightColor, ambient, camPos;
-  GLint wavePos, waveTime, waveLimit, waveSpeed, waveScale, caustic, time, bend;
+  GLint wavePos, waveTime, waveLimit, waveSpeed, waveScale, caustic, time, bend, sway;
 };
 
 struct Target {
@@ -350,6 +350,7 @@ const SceneProgram& GlBackend::SceneProgramFor(int kind) {
     p.caustic = u("uCaustic");
     p.time = u("uTime");
     p.bend = u("uBend");
+    p.sway = u("uSway");
   }
   return p;
 }
@@ -568,6 +569,8 @@ void GlBackend::ApplyMaterial(const SceneProgram& p, const Material& m, const Fr
   glUniform3fv(p.lightColor, 1, glm::value_ptr(Vec3(f.lightColor)));
   glUniform3fv(p.ambient, 1, glm::value_ptr(Vec3(f.ambient)));
   glUniform3fv(p.camPos, 1, glm::value_ptr(pass.position));
+  // The wind's clock wraps every minute (its rates are whole turns a minute).
+  glUniform2f(p.sway, m.GetFloat("_Sway"), float(std::fmod(double(f.time), 60.0)));
   if (p.wavePos >= 0) {
     glUniform4fv(p.wavePos, 1, glm::value_ptr(m.GetVector("_WavePosition")));
     glUniform1f(p.waveTime, m.GetFloat("_WaveTime"));

@@ -9,6 +9,7 @@
 // Shaders and the properties they read (anything else is stored and ignored):
 //   Unlit    _BaseColor, _BaseMap (alias _MainTex), _BaseMap_ST (tiling xy, offset zw)
 //   Lit      + _Smoothness (0..1 specular), _EmissionColor
+//   any mesh shader: _Sway (wind bending, per unit of height squared; 0 = still)
 //   Sprite   _BaseColor, the sprite's texture, vertex colour
 //   Neon     _BaseColor, _EmissionColor, _GlowStrength: emissive, feeds bloom
 //   Water    _BaseColor, _BaseMap, _WavePosition (uv xy), _WaveTime, _WaveLimit, _WaveSpeed,

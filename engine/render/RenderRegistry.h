@@ -14,10 +14,16 @@ class Light;
 
 struct RenderRegistry {
   std::vector<Camera*> cameras;
+  // Renderers know their slot here (Renderer::registrySlot_): adding and removing is O(1),
+  // a removal leaves a null that the next frame's build compacts, keeping the order.
   std::vector<Renderer*> renderers;
+  bool rendererGaps = false;
   std::vector<PostProcessVolume*> volumes;
   std::vector<Light*> lights;
   static RenderRegistry& Of(const World* world);
+  void AddRenderer(Renderer* r);
+  void RemoveRenderer(Renderer* r);
+  void CompactRenderers();
   static void Forget(const World* world);
 };
 

@@ -234,7 +234,7 @@ void RenderSystem::Impl::BuildPass(World& world, Camera& cam) {
   uint32_t seq = 0;
   for (Renderer* r : RenderRegistry::Of(&world).renderers) {
     ++seq;
-    if (!r->isActiveAndEnabled()) continue;
+    if (!r || !r->isActiveAndEnabled()) continue;
     if (cam.cullingMask != -1 && !(cam.cullingMask & (1 << (r->gameObject()->layer() & 31)))) continue;
     const MaterialPtr& mat = r->drawMaterial();
     if (!mat) continue;
@@ -313,6 +313,7 @@ void RenderSystem::Impl::Build(World& world) {
   frame.height = world.screen().height;
   frame.time = float(world.time().time);
   RenderRegistry& reg = RenderRegistry::Of(&world);
+  reg.CompactRenderers();
   cameras.clear();
   for (Camera* c : reg.cameras)
     if (c->isActiveAndEnabled()) cameras.push_back(c);
@@ -352,7 +353,7 @@ uint64_t RenderSystem::Impl::Hash() const {
   }
   bool animated = false;  // a shader that moves with the clock needs every frame
   for (const DrawItem& d : frame.items) {
-    animated = animated || d.material->GetFloat("_BendAmplitude") != 0.0f ||
+    animated = animated || d.material->GetFloat("_BendAmplitude") != 0.0f || d.material->GetFloat("_Sway") > 0.0f ||
                (d.material->shader() == ShaderKind::Water && d.material->GetFloat("_CausticStrength") > 0.0f);
     h.Value(d.material->uid());
     h.Value(d.material->version());

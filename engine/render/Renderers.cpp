@@ -84,9 +84,35 @@ void Renderer::Visit(FieldVisitor& v) {
   v.Field("sortingOrder", sortingOrder);
 }
 
-void Renderer::OnEnable() { RegistryAdd(RenderRegistry::Of(&world()).renderers, this); }
-void Renderer::OnDisable() { RegistryRemove(RenderRegistry::Of(&world()).renderers, this); }
-void Renderer::OnDestroy() { RegistryRemove(RenderRegistry::Of(&world()).renderers, this); }
+void Renderer::OnEnable() { RenderRegistry::Of(&world()).AddRenderer(this); }
+void Renderer::OnDisable() { RenderRegistry::Of(&world()).RemoveRenderer(this); }
+void Renderer::OnDestroy() { RenderRegistry::Of(&world()).RemoveRenderer(this); }
+
+void RenderRegistry::AddRenderer(Renderer* r) {
+  if (r->registrySlot_ < renderers.size() && renderers[r->registrySlot_] == r) return;
+  r->registrySlot_ = renderers.size();
+  renderers.push_back(r);
+}
+
+void RenderRegistry::RemoveRenderer(Renderer* r) {
+  if (r->registrySlot_ < renderers.size() && renderers[r->registrySlot_] == r) {
+    renderers[r->registrySlot_] = nullptr;
+    rendererGaps = true;
+  }
+  r->registrySlot_ = SIZE_MAX;
+}
+
+void RenderRegistry::CompactRenderers() {
+  if (!rendererGaps) return;
+  size_t n = 0;
+  for (Renderer* r : renderers)
+    if (r) {
+      r->registrySlot_ = n;
+      renderers[n++] = r;
+    }
+  renderers.resize(n);
+  rendererGaps = false;
+}
 
 void Renderer::Dump(DumpSink& out) const {
   if (const MaterialPtr& m = drawMaterial()) {

@@ -21,6 +21,7 @@
 // "useWorldSpace", "loop", "startWidth", "endWidth", "startColor", "endColor",
 // "numCornerVertices", "numCapVertices".
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,10 @@ class Renderer : public Component {
   MaterialPtr shared_;
   MaterialPtr instance_;
   MaterialAsset materialAsset_;
+
+ private:
+  friend struct RenderRegistry;
+  size_t registrySlot_ = SIZE_MAX;  // place in RenderRegistry::renderers while enabled
 };
 
 class MeshFilter final : public Component {

@@ -9,6 +9,8 @@ namespace engine::shaders {
 // behind the pivot moves along local x by a travelling wave that grows towards the tail;
 // each instance gets its own phase from where it stands. Amplitude 0 leaves meshes as
 // they are.
+// uSway (strength, clock) bends grass-like meshes in the wind, more the higher above the
+// mesh origin.
 inline constexpr const char* kSceneVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -21,6 +23,7 @@ layout(location = 8) in vec4 aM3;
 uniform mat4 uViewProj;
 uniform vec4 uST;
 uniform vec4 uBend;
+uniform vec2 uSway;  // wind: x = sideways drift per unit of height squared, y = clock (s)
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -35,6 +38,15 @@ void main() {
     pos.x += uBend.x * behind * behind * sin(aPos.y * uBend.y * 6.2831853 + uBend.z + own);
   }
   vec4 w = m * vec4(pos, 1.0);
+  if (uSway.x > 0.0) {
+    // Each instance sways on its own phase (from where it stands); the root stays put. The
+    // rates are whole turns a minute, so the clock's one-minute wrap goes unseen.
+    float h = max(aPos.y, 0.0);
+    float phase = dot(m[3].xz, vec2(0.71, 0.53));
+    float t = uSway.y * 0.10471976;  // radians per second of one turn a minute
+    vec2 gust = vec2(sin(t * 16.0 + phase) + 0.35 * sin(t * 30.0 + phase * 2.3), 0.6 * cos(t * 12.0 + phase * 1.4));
+    w.xz += gust * uSway.x * h * h;
+  }
   vWorld = w.xyz;
   vNormal = mat3(m) * aNormal;
   vRawUV = aUV;

@@ -422,4 +422,33 @@ TEST_F(FirstScene, TheLabelTicksTheBoxComingSoonAnswersAndBackClosesTheExitPopup
   EXPECT_FALSE(world().quitRequested());
 }
 
+// The vibrate toggle draws the stored state: the crossed-out icon while vibration is off,
+// the plain one while it is on, on every tap and whenever a game configures the overlay,
+// also in a game where the toggle is greyed.
+TEST_F(SoundScenario, VibrateIconShowsTheStoredState) {
+  constexpr const char* kVibrate = "Overlay/UI_Btns/vibrateImage";
+  Launch();
+  AgreeAndContinue();
+  Open("PenClicker_Scene_1");  // a game whose toggle works
+  ASSERT_TRUE(Interactable(Find(kVibrate)));
+  EXPECT_EQ(SpriteOf(Find(kVibrate)), "shell_vibrate_off") << "vibration is off on a fresh start";
+  struct Step {
+    int stored;
+    const char* sprite;
+  } steps[] = {{1, "shell_vibrate"}, {0, "shell_vibrate_off"}, {1, "shell_vibrate"}};
+  for (const Step& s : steps) {
+    Tap(kVibrate);
+    EXPECT_EQ(GameContsants::GetVibration(), s.stored);
+    EXPECT_EQ(SpriteOf(Find(kVibrate)), s.sprite) << "after the tap that stored " << s.stored;
+  }
+  Leave();
+  Open("BubbleWrap_Scene_1");  // greyed here, still showing that vibration is on
+  EXPECT_FALSE(Interactable(Find(kVibrate)));
+  EXPECT_EQ(SpriteOf(Find(kVibrate)), "shell_vibrate");
+  Leave();
+  GameContsants::SetVibration(0);
+  Open("PenClicker_Scene_1");
+  EXPECT_EQ(SpriteOf(Find(kVibrate)), "shell_vibrate_off");
+}
+
 }  // namespace

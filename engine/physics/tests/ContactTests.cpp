@@ -220,3 +220,57 @@ TEST_F(PhysicsFixture, TriggerHandlerDeactivatingTheTriggerStopsFurtherCalls) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+
+// Blades switched off (deactivated) and on again keep their broadphase place: while off
+// they are neither hit by rays nor paired; on again they pair with a mower standing on
+// them; a shape changed while off, or a destroy while off, lets the old one go.
+TEST_F(PhysicsFixture, SwitchedOffStaticCollidersComeBackCheaplyAndExactly) {
+  GameObject* blade = Box("Blade", Vec3(0, 0, 0), Vec3(1, 1, 1), true);
+  blade->SetTag("Finish");
+  GameObject* mower = Box("Mower", Vec3(0, 0, 0), Vec3(0.5f, 0.5f, 0.5f));
+  mower->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  Probe* probe = AddProbe(mower);
+  Step();
+  ASSERT_EQ(probe->triggerCount("enter"), 1);
+  const Ray down{Vec3(0, 5, 2), Vec3(0, -1, 0)};  // beside the mower, through the blade only
+  RaycastHit hit;
+  ASSERT_FALSE(physics.Raycast(down, 10.0f, hit)) << "the blade is not under this ray yet";
+  const Ray through{Vec3(0, 5, 0.4f), Vec3(0, -1, 0)};
+
+  for (int round = 0; round < 3; ++round) {
+    blade->SetActive(false);
+    Step();
+    EXPECT_FALSE(blade->GetComponent<BoxCollider>()->isInPhysics());
+    EXPECT_EQ(probe->triggerCount("exit"), 0) << "a switched-off collider ends without an exit";
+    EXPECT_EQ(physics.stats().triggerPairs, 0);
+    const int enters = probe->triggerCount("enter");
+    blade->SetActive(true);
+    Step();
+    EXPECT_TRUE(blade->GetComponent<BoxCollider>()->isInPhysics());
+    EXPECT_EQ(probe->triggerCount("enter"), enters + 1) << "round " << round << ": paired again, mower standing";
+    EXPECT_EQ(physics.stats().triggerPairs, 1);
+  }
+  // Moved while off: it comes back where it is now.
+  blade->SetActive(false);
+  blade->transform().SetPosition(Vec3(0, 0, 5));
+  blade->SetActive(true);
+  Step();
+  EXPECT_EQ(physics.stats().triggerPairs, 0);
+  ASSERT_TRUE(physics.Raycast(Ray{Vec3(0, 5, 5), Vec3(0, -1, 0)}, 10.0f, hit));
+  EXPECT_EQ(hit.gameObject, blade);
+  // Resized while off: rebuilt with the new size.
+  blade->SetActive(false);
+  blade->GetComponent<BoxCollider>()->SetSize(Vec3(1, 1, 12));
+  blade->SetActive(true);
+  Step();
+  EXPECT_EQ(physics.stats().triggerPairs, 1) << "the longer blade reaches the mower again";
+  // Off, then destroyed: nothing is left behind.
+  blade->SetActive(false);
+  world.DestroyImmediate(blade);
+  Step();
+  EXPECT_FALSE(physics.Raycast(through, 10.0f, hit) && hit.gameObject != mower);
+}
+
+}  // namespace physicstest

@@ -135,6 +135,58 @@ void Icon(const Font& f, const assetgen::Context& ctx, const std::string& name, 
   c.Save(ctx.spritesDir() / (name + ".png"));
 }
 
+// An overlay icon that must read on any toy's backdrop, light or dark, also greyed: the
+// white glyph over a soft dark halo. `slashed` crosses it out for the "off" state: a gap
+// cut through the glyph and a white stroke in the gap, as the sound-off glyph draws it.
+void HaloIcon(const Font& f, const assetgen::Context& ctx, const std::string& name, int codepoint, bool slashed) {
+  const int n = 128;
+  Canvas glyph(n, n);
+  float scale = stbtt_ScaleForMappingEmToPixels(&f.info, 96.0f);
+  int x0, y0, x1, y1;
+  stbtt_GetCodepointBitmapBox(&f.info, codepoint, scale, scale, &x0, &y0, &x1, &y1);
+  float baseline = 64.0f - (y0 + y1) * 0.5f;
+  float pixelHeight = 96.0f * scale / stbtt_ScaleForPixelHeight(&f.info, 1.0f) / 96.0f;
+  f.Draw(glyph, {codepoint}, pixelHeight, 64.0f, baseline, Hex(0xFFFFFF));
+  if (slashed) {
+    const float ax = 24, ay = 22, bx = 104, by = 106;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float d = Capsule(x + 0.5f, y + 0.5f, ax, ay, bx, by, 13.0f);
+        float keep = std::clamp(d + 0.5f, 0.0f, 1.0f);
+        float* p = &glyph.px[static_cast<size_t>((y * n + x) * 4)];
+        for (int k = 0; k < 4; ++k) p[k] *= keep;
+      }
+    glyph.Fill([=](float x, float y) { return Capsule(x, y, ax, ay, bx, by, 5.5f); }, Hex(0xFFFFFF));
+  }
+  // The halo: the glyph's coverage spread by two box blurs of radius 5.
+  std::vector<float> a(static_cast<size_t>(n * n)), t(a.size());
+  for (size_t i = 0; i < a.size(); ++i) a[i] = glyph.px[i * 4 + 3];
+  const int r = 5;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float sum = 0;
+        for (int k = -r; k <= r; ++k) sum += a[static_cast<size_t>(y * n + std::clamp(x + k, 0, n - 1))];
+        t[static_cast<size_t>(y * n + x)] = sum / (2 * r + 1);
+      }
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float sum = 0;
+        for (int k = -r; k <= r; ++k) sum += t[static_cast<size_t>(std::clamp(y + k, 0, n - 1) * n + x)];
+        a[static_cast<size_t>(y * n + x)] = sum / (2 * r + 1);
+      }
+  }
+  Canvas c(n, n);
+  Rgba shade = Hex(0x1C2B36);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) c.Blend(x, y, shade, std::min(1.0f, a[static_cast<size_t>(y * n + x)] * 2.2f) * 0.5f);
+  for (size_t i = 0; i < c.px.size(); i += 4) {
+    float ga = glyph.px[i + 3];
+    for (int k = 0; k < 4; ++k) c.px[i + k] = glyph.px[i + k] + c.px[i + k] * (1 - ga);
+  }
+  c.Save(ctx.spritesDir() / (name + ".png"));
+}
+
 void CheckBox(const assetgen::Context& ctx, bool ticked) {
   Canvas c(128, 128);
   c.Fill([](float x, float y) { return RoundBox(x, y, 64, 64, 54, 54, 22); }, Hex(0xFFFFFF));
@@ -367,11 +419,14 @@ void GenerateShellSprites(const assetgen::Context& ctx) {
     const char* name;
     int cp;
   } glyphs[] = {
-      {"shell_sound_on", 0xE050}, {"shell_sound_off", 0xE04F},  {"shell_music_on", 0xE405}, {"shell_music_off", 0xE440},
-      {"shell_cam", 0xE412},      {"shell_change", 0xE863},     {"shell_palette", 0xE40A},  {"shell_gallery", 0xE413},
-      {"shell_vibrate", 0xE62D},  {"shell_headphones", 0xE310},
+      {"shell_sound_on", 0xE050},  {"shell_sound_off", 0xE04F}, {"shell_music_on", 0xE405},
+      {"shell_music_off", 0xE440}, {"shell_cam", 0xE412},       {"shell_change", 0xE863},
+      {"shell_palette", 0xE40A},   {"shell_gallery", 0xE413},   {"shell_headphones", 0xE310},
   };
   for (auto& g : glyphs) Icon(icons, ctx, g.name, g.cp);
+  // The overlay's vibrate toggle, on and off.
+  HaloIcon(icons, ctx, "shell_vibrate", 0xE62D, false);
+  HaloIcon(icons, ctx, "shell_vibrate_off", 0xE62D, true);
   CheckBox(ctx, true);
   CheckBox(ctx, false);
   Dot(ctx);

@@ -2,6 +2,7 @@
 // bright window highlight that a pop takes away. CALMORA_RENDER_SHOTS=DIR keeps the
 // pictures.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
 #include "shell/testkit/ToyTestKit.h"
@@ -57,6 +60,35 @@ TEST(BubbleWrapRender, WholeBubblesShineAndAPopTakesTheShineAway) {
   Shot after = take("bubble_wrap_one_burst.png");
   EXPECT_LT(after.Brightness(highlight(middle)), before.Brightness(highlight(middle)) - 0.1f);
   EXPECT_NEAR(after.Brightness(highlight(neighbour)), before.Brightness(highlight(neighbour)), 0.02f);
+}
+
+// Bubble wrap greys the overlay's vibrate toggle; on the light sheet the greyed icon
+// still stands out: with the icon hidden, a good share of its square changes.
+TEST(BubbleWrapRender, GreyedVibrateIconStandsOutOnTheSheet) {
+  auto appPtr = toytest::MakeApp({.seed = 3, .width = 360, .height = 640, .acceptTerms = false, .nullDevices = false});
+  engine::App& app = *appPtr;
+  if (!toytest::HasGpu(app)) GTEST_SKIP() << "no GL context here";
+  ASSERT_TRUE(toytest::OpenFromSelection(app, "BubbleWrap_Scene_1"));
+  app.Frames(20);
+  engine::GameObject* icon = app.world().Find("Overlay/UI_Btns/vibrateImage");
+  ASSERT_NE(icon, nullptr);
+  auto* button = icon->GetComponent<engine::ui::Button>();
+  ASSERT_TRUE(button && !button->interactable());
+  engine::ui::Rect r = icon->GetComponent<engine::ui::RectTransform>()->ScreenRect();
+  ASSERT_GT(r.width, 10.0f);
+  Shot shown = toytest::TakeShot(app, "bubble_wrap_vibrate_greyed.png");
+  icon->SetActive(false);
+  app.Frames(2);
+  Shot hidden = toytest::TakeShot(app, "bubble_wrap_vibrate_hidden.png");
+  int changed = 0, total = 0;
+  for (float y = r.y; y < r.y + r.height; y += 1.0f)
+    for (float x = r.x; x < r.x + r.width; x += 1.0f) {
+      Vec3 a = shown.At(Vec2(x, y)), b = hidden.At(Vec2(x, y));
+      float luma = [](Vec3 d) { return std::abs(0.3f * d.x + 0.59f * d.y + 0.11f * d.z); }(a - b);
+      ++total;
+      if (luma > 0.15f) ++changed;
+    }
+  EXPECT_GT(changed, total / 10) << changed << " of " << total << " pixels of the greyed icon stand out";
 }
 
 }  // namespace
