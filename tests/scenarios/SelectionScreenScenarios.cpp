@@ -387,25 +387,27 @@ TEST_F(FirstScene, TheLabelTicksTheBoxComingSoonAnswersAndBackClosesTheExitPopup
   EXPECT_FALSE(ticked()) << "and unticks it";
   AgreeAndContinue();
 
-  // Down the list to the placeholders (a slow drag held still at its end: no glide).
-  app_->scripted().Press(engine::Vec2(540, 400));
-  app_->Frame(engine::App::kScriptFrame);
-  for (int k = 1; k <= 30; ++k) {
-    app_->scripted().Move(engine::Vec2(540, 400 + 40 * k));
-    app_->Frame(engine::App::kScriptFrame);
-  }
-  Wait(0.3f);
-  app_->scripted().Release(engine::Vec2(540, 1600));
-  Wait(1.0f);
-  // A placeholder wholly in view.
+  // Down the list to the placeholders (slow drags held still at their end: no glide),
+  // until one is wholly in view; the live toys above them decide how far that is.
   engine::Vec4 r(0.0f);
   bool found = false;
-  for (const auto& placed : SelectionScreenPlacing::instance->placed()) {
-    auto* h = placed ? placed->GetComponent<ButtonClickScript>() : nullptr;
-    if (found || !h || h->action != "ComingSoonTapped") continue;
-    for (engine::EngineSystem* sys : world().systems())
-      if (sys->ScreenRectOf(*placed, r)) break;
-    found = r.y > 200.0f && r.y + r.w < 1700.0f;
+  for (int drag = 0; drag < 3 && !found; ++drag) {
+    app_->scripted().Press(engine::Vec2(540, 400));
+    app_->Frame(engine::App::kScriptFrame);
+    for (int k = 1; k <= 30; ++k) {
+      app_->scripted().Move(engine::Vec2(540, 400 + (drag == 0 ? 40 : 20) * k));
+      app_->Frame(engine::App::kScriptFrame);
+    }
+    Wait(0.3f);
+    app_->scripted().Release(engine::Vec2(540, drag == 0 ? 1600 : 1000));
+    Wait(1.0f);
+    for (const auto& placed : SelectionScreenPlacing::instance->placed()) {
+      auto* h = placed ? placed->GetComponent<ButtonClickScript>() : nullptr;
+      if (found || !h || h->action != "ComingSoonTapped") continue;
+      for (engine::EngineSystem* sys : world().systems())
+        if (sys->ScreenRectOf(*placed, r)) break;
+      found = r.y > 200.0f && r.y + r.w < 1700.0f;
+    }
   }
   ASSERT_TRUE(found) << "no placeholder in view";
   EXPECT_FALSE(Active("Overlay/Notice"));

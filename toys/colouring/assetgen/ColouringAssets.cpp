@@ -1,8 +1,8 @@
 // Colouring sprites and sounds. Sprites: the tray (a warm wooden tray with a raised rim
 // and a sheet of textured drawing paper in it), the brush dab (a soft round dab with
 // bristle streaks), the glitter flake (a faceted hexagon with a bright facet) and the
-// sparkle (a four-pointed glint). Sounds: the sprinkle (a dry rain of tiny ticks) and
-// the brush loop (soft paper scrubbing). Sprites are drawn with 2 x 2 supersampling.
+// sparkle (a four-pointed glint). Sound: the brush loop (soft paper
+// scrubbing); the sprinkle is the shared glitter_sprinkle clip. Sprites are drawn with 2 x 2 supersampling.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -137,23 +137,6 @@ void Sprites(const assetgen::Context& ctx) {
 
 using namespace synth;
 
-Buf Sprinkle() {
-  Rng rng(1301);
-  Buf b = Silence(1.6);
-  // Hundreds of tiny ticks, thick at first and thinning out as the glitter settles.
-  for (int k = 0; k < 520; ++k) {
-    double t = std::pow(rng.Uniform(), 1.8) * 1.45;
-    Buf tick = Tick(rng, 0.003 + 0.002 * rng.Uniform(), 2500 + 3000 * rng.Uniform());
-    Mix(b, tick, Frames(t), 0.12 + 0.1 * rng.Uniform());
-  }
-  Buf hiss = PinkNoise(Frames(1.6), rng);
-  HighPass(hiss, 4000);
-  AttackDecay(hiss, 0.03, 1.1);
-  Mix(b, hiss, 0, 0.18);
-  Reverb(b, 0.05, 0.15, false, 7);
-  return b;
-}
-
 Buf BrushLoop() {
   Rng rng(1302);
   const double seconds = 2.0;
@@ -169,6 +152,5 @@ Buf BrushLoop() {
 
 ASSETGEN_REGISTER("sprites/colouring", Sprites);
 ASSETGEN_REGISTER("sounds/colouring", [](const assetgen::Context& ctx) {
-  FinishClip(ctx.soundsDir(), "glitter_sprinkle", Sprinkle(), false, -3.0);
   FinishClip(ctx.soundsDir(), "colouring_brush", BrushLoop(), true, -12.0);
 });
