@@ -216,6 +216,11 @@ void paintable::Update() {
   UpdateShake(dt);
   StepGlitter(dt);
   UpdateSparkles(dt);
+  // Empty layers are not drawn (each covers most of the screen).
+  if (engine::SpriteRenderer* r = fallingLayer.get())
+    if (r->enabled() != movingDrawn_) r->SetEnabled(movingDrawn_);
+  if (engine::SpriteRenderer* r = glitterLayer.get())
+    if (r->enabled() == stuck_.empty()) r->SetEnabled(!stuck_.empty());
 }
 
 bool paintable::PaintAt(Vec2 worldPoint) {
