@@ -110,10 +110,12 @@ void PanShape::Awake() {
   std::vector<uint32_t> discIdx;  // a hull needs only the points; one triangle keeps the mesh valid
   for (uint32_t i = 0; i + 2 < uint32_t(disc.size()); ++i) discIdx.insert(discIdx.end(), {0, i + 1, i + 2});
   engine::GameObject* base = world().CreateObject("PanBase", gameObject());
+  base->SetActive(false);  // joins physics once its shape is set
   base->SetTag(gameObject()->tag());
   auto* hull = base->AddComponent<engine::MeshCollider>();
   hull->SetConvex(true);
   hull->SetMesh(disc, discIdx);
+  base->SetActive(true);
 }
 
 }  // namespace Popcorn

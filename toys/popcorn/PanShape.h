@@ -5,6 +5,8 @@
 // solid disc under the base (a convex collider on a child, "PanBase") stops fast kernels
 // from slipping through the thin base.
 //
+// List it before the MeshCollider on the object, so the collider starts with its shape.
+//
 // Scene fields: radius, height, flare (extra radius at the rim), segments.
 #pragma once
 #include <vector>

@@ -1,0 +1,104 @@
+// Popcorn sprites: the kitchen wall behind the stove (warm cream tiles with soft grout
+// lines and a glow where the light falls), the stove's glass top (near black with a
+// faint sheen), the burner's orange glow under the pan and the soft shadow of the pan.
+// Drawn with 2 x 2 supersampling; deterministic.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Png.h"
+
+namespace {
+
+struct Rgba {
+  float r, g, b, a;
+};
+
+float Smooth(float e0, float e1, float x) {
+  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+float Hash(int x, int y, int seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+               static_cast<uint32_t>(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+float Noise(float x, float y, float cell, int seed) {
+  x /= cell, y /= cell;
+  int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  float fx = x - ix, fy = y - iy;
+  fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
+  float a = Hash(ix, iy, seed), b = Hash(ix + 1, iy, seed), c = Hash(ix, iy + 1, seed), d = Hash(ix + 1, iy + 1, seed);
+  return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+}
+
+template <class Shade>
+void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, int h, float ppu, Shade shade) {
+  constexpr int kSub = 2;
+  std::vector<uint8_t> png(static_cast<size_t>(w * h * 4));
+  for (int py = 0; py < h; ++py)
+    for (int px = 0; px < w; ++px) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int sy = 0; sy < kSub; ++sy)
+        for (int sx = 0; sx < kSub; ++sx) {
+          float fx = px + (sx + 0.5f) / kSub, fy = h - (py + (sy + 0.5f) / kSub);  // y up
+          Rgba c = shade(fx, fy, w, h);
+          acc[0] += c.r * c.a, acc[1] += c.g * c.a, acc[2] += c.b * c.a, acc[3] += c.a;
+        }
+      size_t o = static_cast<size_t>((py * w + px) * 4);
+      auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+      for (int k = 0; k < 3; ++k) png[o + static_cast<size_t>(k)] = byte(acc[3] > 0 ? acc[k] / acc[3] : 0);
+      png[o + 3] = byte(acc[3] / (kSub * kSub));
+    }
+  std::string base = (ctx.spritesDir() / name).string();
+  assetgen::WritePng(base + ".png", w, h, png.data());
+  std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
+}
+
+void Generate(const assetgen::Context& ctx) {
+  // Wall: 40 x 30 units of square tiles (2 units a side), lit from above the stove.
+  WriteSprite(ctx, "popcorn_wall", 480, 360, 12, [](float x, float y, int w, int h) {
+    const float tile = 24.0f;
+    const float gx = std::fmod(x, tile), gy = std::fmod(y, tile);
+    const float grout = 1.0f - Smooth(0.6f, 1.6f, std::min({gx, gy, tile - gx, tile - gy}));
+    const float u = x / w - 0.5f, v = y / h - 0.35f;
+    const float glow = 1.0f - 0.45f * Smooth(0.05f, 0.75f, std::hypot(u * 1.2f, v * 1.1f));
+    const float tint = 0.96f + 0.05f * Hash(static_cast<int>(x / tile), static_cast<int>(y / tile), 5);
+    const float mottle = 0.97f + 0.03f * Noise(x, y, 9, 6);
+    Rgba tileC{0.93f, 0.86f, 0.74f, 1}, groutC{0.74f, 0.68f, 0.6f, 1};
+    const float k = glow * tint * mottle;
+    return Rgba{(tileC.r + (groutC.r - tileC.r) * grout) * k, (tileC.g + (groutC.g - tileC.g) * grout) * k,
+                (tileC.b + (groutC.b - tileC.b) * grout) * k, 1};
+  });
+  // Stove top: 30 x 16 units of dark glass, a faint diagonal sheen.
+  WriteSprite(ctx, "popcorn_stove", 480, 256, 16, [](float x, float y, int w, int h) {
+    const float u = x / w, v = y / h;
+    const float sheen = 0.06f * std::exp(-std::pow((u - v * 0.6f - 0.25f) * 5.0f, 2.0f));
+    const float k = 0.1f + sheen + 0.015f * Noise(x, y, 3, 8);
+    return Rgba{k, k * 1.02f, k * 1.08f, 1};
+  });
+  // Burner: a glowing ring, 7 units across, fading out at both edges.
+  WriteSprite(ctx, "popcorn_burner", 224, 224, 32, [](float x, float y, int w, int h) {
+    const float r = std::hypot(x - w * 0.5f, y - h * 0.5f) / (w * 0.5f);
+    const float ring = std::exp(-std::pow((r - 0.78f) / 0.09f, 2.0f));
+    const float halo = 0.35f * std::exp(-std::pow((r - 0.78f) / 0.22f, 2.0f));
+    const float a = std::clamp(ring + halo, 0.0f, 1.0f);
+    return Rgba{1.0f, 0.42f + 0.35f * ring, 0.1f + 0.2f * ring, a};
+  });
+  // Pan shadow: a soft disc, 7 units across.
+  WriteSprite(ctx, "popcorn_pan_shadow", 128, 128, 18, [](float x, float y, int w, int h) {
+    const float r = std::hypot(x - w * 0.5f, y - h * 0.5f) / (w * 0.5f);
+    return Rgba{0, 0, 0, 0.7f * (1.0f - Smooth(0.6f, 1.0f, r))};
+  });
+}
+
+}  // namespace
+
+ASSETGEN_REGISTER("sprites/popcorn", Generate);
