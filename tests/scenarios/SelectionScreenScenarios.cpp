@@ -386,17 +386,31 @@ TEST_F(FirstScene, TheLabelTicksTheBoxComingSoonAnswersAndBackClosesTheExitPopup
   EXPECT_TRUE(ticked()) << "the label ticks the box";
   Tap("Overlay/AgreementPopUp/Card/AgreeLabel");
   EXPECT_FALSE(ticked()) << "and unticks it";
+  // Every toy of the real catalogue is live: a placeholder entry is added before the list
+  // is built (it is built when the terms are accepted), as a catalogue of a later release
+  // would list a toy that is on its way.
+  CatalogueLists& lists = ReadXml::lists();
+  lists.GameList.push_back("NextToy_Scene_1");
+  lists.SceneNameList.push_back("comingSoon");
+  lists.SpriteNameList.push_back("Mandala");
+  lists.ResetOnList.push_back(false);
+  lists.AbstBtnList.push_back(false);
+  lists.VibrateBtnList.push_back(false);
+  lists.AbstBtnNameList.push_back("none");
   AgreeAndContinue();
 
-  // The placeholder part needs a catalogue entry still coming soon.
-  bool anyPlaceholder = false;
-  for (const std::string& scene : ReadXml::lists().SceneNameList) anyPlaceholder |= scene == "comingSoon";
-  if (anyPlaceholder) {
+  {
     // Down the list to the placeholders (slow drags held still at their end: no glide),
     // until one is wholly in view; the live toys above them decide how far that is.
     engine::Vec4 r(0.0f);
     bool found = false;
-    for (int drag = 0; drag < 3 && !found; ++drag) {
+    int placeholders = 0;
+    for (const auto& placed : SelectionScreenPlacing::instance->placed()) {
+      auto* h = placed ? placed->GetComponent<ButtonClickScript>() : nullptr;
+      placeholders += h && h->action == "ComingSoonTapped";
+    }
+    ASSERT_EQ(placeholders, 1) << "the list has the placeholder";
+    for (int drag = 0; drag < 8 && !found; ++drag) {
       app_->scripted().Press(engine::Vec2(540, 400));
       app_->Frame(engine::App::kScriptFrame);
       for (int k = 1; k <= 30; ++k) {
