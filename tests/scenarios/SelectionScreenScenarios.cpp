@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/core/Log.h"
 #include "shell/AppSettings.h"
+#include "selection/ReadXml.h"
 #include "selection/SelectionScreenPlacing.h"
 #include "shell/GameContsants.h"
 #include "shell/GameManager.h"
@@ -385,35 +386,56 @@ TEST_F(FirstScene, TheLabelTicksTheBoxComingSoonAnswersAndBackClosesTheExitPopup
   EXPECT_TRUE(ticked()) << "the label ticks the box";
   Tap("Overlay/AgreementPopUp/Card/AgreeLabel");
   EXPECT_FALSE(ticked()) << "and unticks it";
+  // Every toy of the real catalogue is live: a placeholder entry is added before the list
+  // is built (it is built when the terms are accepted), as a catalogue of a later release
+  // would list a toy that is on its way.
+  CatalogueLists& lists = ReadXml::lists();
+  lists.GameList.push_back("NextToy_Scene_1");
+  lists.SceneNameList.push_back("comingSoon");
+  lists.SpriteNameList.push_back("Mandala");
+  lists.ResetOnList.push_back(false);
+  lists.AbstBtnList.push_back(false);
+  lists.VibrateBtnList.push_back(false);
+  lists.AbstBtnNameList.push_back("none");
   AgreeAndContinue();
 
-  // Down the list to the placeholders (a slow drag held still at its end: no glide).
-  app_->scripted().Press(engine::Vec2(540, 400));
-  app_->Frame(engine::App::kScriptFrame);
-  for (int k = 1; k <= 30; ++k) {
-    app_->scripted().Move(engine::Vec2(540, 400 + 40 * k));
-    app_->Frame(engine::App::kScriptFrame);
+  {
+    // Down the list to the placeholders (slow drags held still at their end: no glide),
+    // until one is wholly in view; the live toys above them decide how far that is.
+    engine::Vec4 r(0.0f);
+    bool found = false;
+    int placeholders = 0;
+    for (const auto& placed : SelectionScreenPlacing::instance->placed()) {
+      auto* h = placed ? placed->GetComponent<ButtonClickScript>() : nullptr;
+      placeholders += h && h->action == "ComingSoonTapped";
+    }
+    ASSERT_EQ(placeholders, 1) << "the list has the placeholder";
+    for (int drag = 0; drag < 8 && !found; ++drag) {
+      app_->scripted().Press(engine::Vec2(540, 400));
+      app_->Frame(engine::App::kScriptFrame);
+      for (int k = 1; k <= 30; ++k) {
+        app_->scripted().Move(engine::Vec2(540, 400 + (drag == 0 ? 40 : 20) * k));
+        app_->Frame(engine::App::kScriptFrame);
+      }
+      Wait(0.3f);
+      app_->scripted().Release(engine::Vec2(540, drag == 0 ? 1600 : 1000));
+      Wait(1.0f);
+      for (const auto& placed : SelectionScreenPlacing::instance->placed()) {
+        auto* h = placed ? placed->GetComponent<ButtonClickScript>() : nullptr;
+        if (found || !h || h->action != "ComingSoonTapped") continue;
+        for (engine::EngineSystem* sys : world().systems())
+          if (sys->ScreenRectOf(*placed, r)) break;
+        found = r.y > 200.0f && r.y + r.w < 1700.0f;
+      }
+    }
+    ASSERT_TRUE(found) << "no placeholder in view";
+    EXPECT_FALSE(Active("Overlay/Notice"));
+    TapAt(engine::Vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f));
+    ASSERT_TRUE(Active("Overlay/Notice"));
+    EXPECT_EQ(Find("Overlay/Notice/Text")->GetComponent<engine::ui::Text>()->text(),
+              "Coming soon: this toy is on its way");
+    EXPECT_EQ(world().scenes().activeScene().name, "Main_SelectionScreen");
   }
-  Wait(0.3f);
-  app_->scripted().Release(engine::Vec2(540, 1600));
-  Wait(1.0f);
-  // A placeholder wholly in view.
-  engine::Vec4 r(0.0f);
-  bool found = false;
-  for (const auto& placed : SelectionScreenPlacing::instance->placed()) {
-    auto* h = placed ? placed->GetComponent<ButtonClickScript>() : nullptr;
-    if (found || !h || h->action != "ComingSoonTapped") continue;
-    for (engine::EngineSystem* sys : world().systems())
-      if (sys->ScreenRectOf(*placed, r)) break;
-    found = r.y > 200.0f && r.y + r.w < 1700.0f;
-  }
-  ASSERT_TRUE(found) << "no placeholder in view";
-  EXPECT_FALSE(Active("Overlay/Notice"));
-  TapAt(engine::Vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f));
-  ASSERT_TRUE(Active("Overlay/Notice"));
-  EXPECT_EQ(Find("Overlay/Notice/Text")->GetComponent<engine::ui::Text>()->text(),
-            "Coming soon: this toy is on its way");
-  EXPECT_EQ(world().scenes().activeScene().name, "Main_SelectionScreen");
 
   Back();
   EXPECT_TRUE(Active("Overlay/ExitPopUp"));
