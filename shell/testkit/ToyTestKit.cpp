@@ -55,7 +55,8 @@ bool OpenFromSelection(engine::App& app, const std::string& scene) {
     app.Frames(2);
     return button != nullptr;
   };
-  if (!tap("agreeCheckBox") || !tap("continueBtn")) return false;
+  // A returning user meets no agreement: only a showing popup is answered.
+  if (w.Find("Overlay/AgreementPopUp") && (!tap("agreeCheckBox") || !tap("continueBtn"))) return false;
   app.Frames(60);
   if (!tap(scene.c_str())) return false;
   for (int i = 0; i < 600; ++i) {
@@ -63,6 +64,13 @@ bool OpenFromSelection(engine::App& app, const std::string& scene) {
     GameManager* gm = GameManager::instance.get();
     if (w.scenes().activeScene().name == scene && gm && gm->startPlaying) return true;
   }
+  return false;
+}
+
+bool ScreenRect(engine::App& app, const engine::GameObject* obj, engine::Vec4& rect) {
+  if (!obj) return false;
+  for (engine::EngineSystem* s : app.world().systems())
+    if (s->ScreenRectOf(*obj, rect)) return true;
   return false;
 }
 

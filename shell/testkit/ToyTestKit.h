@@ -31,9 +31,11 @@ std::unique_ptr<engine::App> MakeApp(const AppOptions& options = {});
 bool LoadScene(engine::App& app, const std::string& name);
 // What the loading screen does when a toy's scene is in: music off, play on (or not).
 void HandOver(bool startPlaying);
-// Opens a toy as a user does: the agreement ticked and continued, the toy's button on
-// the selection screen, and the loading screen's hand-over. False when a step fails.
+// Opens a toy as a user does: the agreement ticked and continued when it shows, the toy's
+// button on the selection screen, and the loading screen's hand-over. False when a step fails.
 bool OpenFromSelection(engine::App& app, const std::string& scene);
+// An object's rectangle on screen (pixels, origin bottom left); false without one.
+bool ScreenRect(engine::App& app, const engine::GameObject* obj, engine::Vec4& rect);
 bool ActiveInGame(engine::App& app, const char* path);
 // Taps an overlay button through its handler and lets two frames pass.
 void TapOverlay(engine::App& app, const char* path);

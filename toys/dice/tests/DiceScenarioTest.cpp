@@ -28,33 +28,6 @@ using engine::Vec4;
 
 constexpr const char* kScene = "Dice_Scene_1";
 
-bool OpenToy(engine::App& app) {
-  engine::World& w = app.world();
-  auto tap = [&](const char* name) {
-    engine::GameObject* obj = w.Find(name);
-    ButtonClickScript* button = obj ? obj->GetComponent<ButtonClickScript>() : nullptr;
-    if (button) button->Tap();
-    app.Frames(2);
-    return button != nullptr;
-  };
-  if (w.Find("Overlay/AgreementPopUp") && (!tap("agreeCheckBox") || !tap("continueBtn"))) return false;
-  app.Frames(60);
-  if (!tap(kScene)) return false;
-  for (int i = 0; i < 600; ++i) {
-    app.Frame(engine::App::kScriptFrame);
-    GameManager* gm = GameManager::instance.get();
-    if (w.scenes().activeScene().name == kScene && gm && gm->startPlaying) return true;
-  }
-  return false;
-}
-
-bool RectOf(engine::App& app, const engine::GameObject* obj, Vec4& r) {
-  if (!obj) return false;
-  for (engine::EngineSystem* s : app.world().systems())
-    if (s->ScreenRectOf(*obj, r)) return true;
-  return false;
-}
-
 int Top(engine::GameObject* die) {
   return RoundedDie::PipsFacing(die->transform().InverseTransformDirection(Vec3(0, 1, 0)));
 }
@@ -68,16 +41,17 @@ class DiceOnScreen : public ::testing::TestWithParam<Shape> {};
 TEST_P(DiceOnScreen, AShakeShowsTheSumOfTheFacesOnTopOnACardClearOfTheOverlay) {
   const Shape s = GetParam();
   auto app = toytest::MakeApp({.seed = 14, .width = s.w, .height = s.h, .acceptTerms = false});
-  ASSERT_TRUE(OpenToy(*app));
+  ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
   DiceController* controller = DiceController::instance.get();
   ASSERT_NE(controller, nullptr);
   app->Frames(2);
   ASSERT_TRUE(controller->shakeTutObj->activeInHierarchy()) << "the hint invites a shake";
 
   Vec4 back, banner, hint;
-  ASSERT_TRUE(RectOf(*app, app->world().Find("Overlay/UI_Btns/backBtn"), back));
-  const float floor = RectOf(*app, app->world().Find("AdLayer/AdBanner"), banner) ? banner.y + banner.w : 0.0f;
-  ASSERT_TRUE(RectOf(*app, controller->shakeTutObj.get(), hint));
+  ASSERT_TRUE(toytest::ScreenRect(*app, app->world().Find("Overlay/UI_Btns/backBtn"), back));
+  const float floor =
+      toytest::ScreenRect(*app, app->world().Find("AdLayer/AdBanner"), banner) ? banner.y + banner.w : 0.0f;
+  ASSERT_TRUE(toytest::ScreenRect(*app, controller->shakeTutObj.get(), hint));
   EXPECT_GE(hint.y, floor) << "the hint sits above the banner";
 
   // Both dice in the picture, between the banner and the overlay's buttons.
@@ -111,7 +85,7 @@ TEST_P(DiceOnScreen, AShakeShowsTheSumOfTheFacesOnTopOnACardClearOfTheOverlay) {
     const int sum = Top(controller->dices[0].get()) + Top(controller->dices[1].get());
     EXPECT_EQ(show->text->text(), std::to_string(sum));
     Vec4 card;
-    ASSERT_TRUE(RectOf(*app, show->backdrop.get(), card));
+    ASSERT_TRUE(toytest::ScreenRect(*app, show->backdrop.get(), card));
     EXPECT_GE(card.x, 0.0f);
     EXPECT_LE(card.x + card.z, float(s.w));
     EXPECT_GE(card.y, floor);
@@ -134,7 +108,7 @@ TEST(DiceReturningUser, TheHintShowsAgainOnEveryVisitUntilItsFirstShake) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "returning user");
     auto app = toytest::MakeApp({.seed = 15, .dataDir = dir.string(), .acceptTerms = false});
-    ASSERT_TRUE(OpenToy(*app));
+    ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
     app->Frames(2);
     DiceController* controller = DiceController::instance.get();
     ASSERT_NE(controller, nullptr);

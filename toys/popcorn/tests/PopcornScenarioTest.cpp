@@ -27,33 +27,6 @@ using Popcorn::spawner;
 
 constexpr const char* kScene = "Popcorn_Scene_1";
 
-bool OpenToy(engine::App& app) {
-  engine::World& w = app.world();
-  auto tap = [&](const char* name) {
-    engine::GameObject* obj = w.Find(name);
-    ButtonClickScript* button = obj ? obj->GetComponent<ButtonClickScript>() : nullptr;
-    if (button) button->Tap();
-    app.Frames(2);
-    return button != nullptr;
-  };
-  if (w.Find("Overlay/AgreementPopUp") && (!tap("agreeCheckBox") || !tap("continueBtn"))) return false;
-  app.Frames(60);
-  if (!tap(kScene)) return false;
-  for (int i = 0; i < 600; ++i) {
-    app.Frame(engine::App::kScriptFrame);
-    GameManager* gm = GameManager::instance.get();
-    if (w.scenes().activeScene().name == kScene && gm && gm->startPlaying) return true;
-  }
-  return false;
-}
-
-bool RectOf(engine::App& app, const engine::GameObject* obj, Vec4& r) {
-  if (!obj) return false;
-  for (engine::EngineSystem* s : app.world().systems())
-    if (s->ScreenRectOf(*obj, r)) return true;
-  return false;
-}
-
 struct Shape {
   int w, h;
 };
@@ -63,7 +36,7 @@ class PopcornOnScreen : public ::testing::TestWithParam<Shape> {};
 TEST_P(PopcornOnScreen, AHeldFingerFillsThePanWithPopcornInThePictureAndResetClearsIt) {
   const Shape s = GetParam();
   auto app = toytest::MakeApp({.seed = 21, .width = s.w, .height = s.h, .acceptTerms = false});
-  ASSERT_TRUE(OpenToy(*app));
+  ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
   spawner* sp = app->world().FindObjectOfType<spawner>();
   ASSERT_NE(sp, nullptr);
   ASSERT_EQ(sp->poolSize(), size_t(spawner::kPoolSize));
@@ -71,8 +44,9 @@ TEST_P(PopcornOnScreen, AHeldFingerFillsThePanWithPopcornInThePictureAndResetCle
   EXPECT_TRUE(sp->taptap->activeInHierarchy()) << "the hint shows once the toy plays";
 
   Vec4 back, banner;
-  ASSERT_TRUE(RectOf(*app, app->world().Find("Overlay/UI_Btns/backBtn"), back));
-  const float floor = RectOf(*app, app->world().Find("AdLayer/AdBanner"), banner) ? banner.y + banner.w : 0.0f;
+  ASSERT_TRUE(toytest::ScreenRect(*app, app->world().Find("Overlay/UI_Btns/backBtn"), back));
+  const float floor =
+      toytest::ScreenRect(*app, app->world().Find("AdLayer/AdBanner"), banner) ? banner.y + banner.w : 0.0f;
   engine::Camera* cam = engine::Camera::main(app->world());
   auto inPicture = [&](const Vec3& world) {
     const Vec3 p = cam->WorldToScreenPoint(world);
@@ -123,7 +97,7 @@ TEST(PopcornReturningUser, TheSecondStartOpensThePanFromTheSelectionScreen) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "returning user");
     auto app = toytest::MakeApp({.seed = 22, .dataDir = dir.string(), .acceptTerms = false});
-    ASSERT_TRUE(OpenToy(*app));
+    ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
     spawner* sp = app->world().FindObjectOfType<spawner>();
     ASSERT_NE(sp, nullptr);
     app->scripted().Press(Vec2(540, 1000));

@@ -27,33 +27,6 @@ constexpr const char* kScene = "RollingBalls_Scene_1";
 
 // Taps the toy's button on the selection screen (after the agreement when it is up) and
 // waits for the loading screen to hand over.
-bool OpenToy(engine::App& app) {
-  engine::World& w = app.world();
-  auto tap = [&](const char* name) {
-    engine::GameObject* obj = w.Find(name);
-    ButtonClickScript* button = obj ? obj->GetComponent<ButtonClickScript>() : nullptr;
-    if (button) button->Tap();
-    app.Frames(2);
-    return button != nullptr;
-  };
-  if (w.Find("Overlay/AgreementPopUp") && (!tap("agreeCheckBox") || !tap("continueBtn"))) return false;
-  app.Frames(60);
-  if (!tap(kScene)) return false;
-  for (int i = 0; i < 600; ++i) {
-    app.Frame(engine::App::kScriptFrame);
-    GameManager* gm = GameManager::instance.get();
-    if (w.scenes().activeScene().name == kScene && gm && gm->startPlaying) return true;
-  }
-  return false;
-}
-
-bool RectOf(engine::App& app, const engine::GameObject* obj, Vec4& r) {
-  if (!obj) return false;
-  for (engine::EngineSystem* s : app.world().systems())
-    if (s->ScreenRectOf(*obj, r)) return true;
-  return false;
-}
-
 struct Shape {
   int w, h;
 };
@@ -71,8 +44,8 @@ class RollingBallsOnScreen : public ::testing::TestWithParam<Shape> {
     SCOPED_TRACE(when);
     const Shape s = GetParam();
     Vec4 back, banner;
-    ASSERT_TRUE(RectOf(*app, app->world().Find("Overlay/UI_Btns/backBtn"), back));
-    const bool hasBanner = RectOf(*app, app->world().Find("AdLayer/AdBanner"), banner);
+    ASSERT_TRUE(toytest::ScreenRect(*app, app->world().Find("Overlay/UI_Btns/backBtn"), back));
+    const bool hasBanner = toytest::ScreenRect(*app, app->world().Find("AdLayer/AdBanner"), banner);
     const float bottom = hasBanner ? banner.y + banner.w : 0.0f;
     engine::Camera* cam = engine::Camera::main(app->world());
     for (engine::GameObject* b : Balls()) {
@@ -94,7 +67,7 @@ class RollingBallsOnScreen : public ::testing::TestWithParam<Shape> {
 TEST_P(RollingBallsOnScreen, BallsStayWhereAFingerCanReachThemAndFollowAFinger) {
   const Shape s = GetParam();
   app = toytest::MakeApp({.seed = 8, .width = s.w, .height = s.h, .acceptTerms = false});
-  ASSERT_TRUE(OpenToy(*app));
+  ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
   ASSERT_EQ(Balls().size(), 7u);
   ExpectAllReachable("at the start");
 
@@ -141,7 +114,7 @@ TEST(RollingBallsReturningUser, TheSecondStartOpensTheToyFromTheSelectionScreenW
     SCOPED_TRACE(run == 0 ? "first run" : "returning user");
     auto app = toytest::MakeApp({.seed = 9, .dataDir = dir.string(), .acceptTerms = false});
     if (run == 1) { EXPECT_EQ(app->world().Find("Overlay/AgreementPopUp"), nullptr) << "the terms are remembered"; }
-    ASSERT_TRUE(OpenToy(*app));
+    ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
     ASSERT_TRUE(CommonScripts::SFXBase::Instance);
     app->scripted().Tilt(Vec3(0.5f, 0, -0.85f));
     toytest::RunSeconds(*app, 2.0f);
@@ -154,7 +127,7 @@ TEST(RollingBallsReturningUser, TheSecondStartOpensTheToyFromTheSelectionScreenW
     app->scripted().KeyUp(engine::Key::Back);
     toytest::RunSeconds(*app, 4.0f);
     ASSERT_NE(app->world().scenes().activeScene().name, kScene);
-    ASSERT_TRUE(OpenToy(*app));
+    ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
     EXPECT_EQ(CommonScripts::SFXBase::Instance.get(), first);
     EXPECT_EQ(app->world().FindObjectsOfType<CommonScripts::SFXBase>().size(), 1u);
   }
