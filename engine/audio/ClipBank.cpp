@@ -82,7 +82,6 @@ std::unique_ptr<ClipData> ClipBank::FromOgg(std::string_view name, const std::st
     // Long: kept as it is on disk and decoded in small steps while it plays.
     clip->encoded = std::move(bytes);
     clip->streamStart = info.start;
-    clip->decoderBytes = info.decoderBytes;
   } else if (!DecodeOgg16(bytes, info, clip->samples, error)) {
     LogWarning("Audio: cannot decode clip '", name, "' (", path, "): ", error);
     return nullptr;

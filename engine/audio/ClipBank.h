@@ -27,11 +27,9 @@ struct ClipData {
   uint32_t frames = 0;
   bool loopHint = false;
   std::vector<int16_t> samples;  // interleaved; empty for a streamed clip
-  // A streamed clip: its Ogg Vorbis file, where the clip starts in it, and the memory a
-  // stream decoder of it needs.
+  // A streamed clip: its Ogg Vorbis file and where the clip starts in it.
   std::vector<uint8_t> encoded;
   uint32_t streamStart = 0;
-  size_t decoderBytes = 0;
   bool streamed() const { return !encoded.empty(); }
 };
 

@@ -1,49 +1,51 @@
 #include "engine/audio/OggDecoder.h"
 
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <string_view>
-
-#define STB_VORBIS_NO_STDIO
-#define STB_VORBIS_NO_PUSHDATA_API
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
 
 namespace engine {
 namespace {
 
-// The decoder, inside a bounded block of memory of its own: a damaged header that asks
-// for millions of codebook entries runs out of room at once instead of being worked
-// through for seconds. Closed when the scope ends.
-struct Closer {
-  stb_vorbis* v = nullptr;
-  std::unique_ptr<char[]> arena;
-  ~Closer() {
-    if (v) stb_vorbis_close(v);
-  }
-};
-constexpr int kArenaSizes[] = {256 << 10, 1 << 20, 4 << 20};
+size_t Read(void* ptr, size_t size, size_t count, void* source) {
+  auto* m = static_cast<OggMemory*>(source);
+  if (size == 0 || m->pos >= m->size) return 0;
+  const size_t n = std::min(count, (m->size - m->pos) / size);
+  std::memcpy(ptr, m->data + m->pos, n * size);
+  m->pos += n * size;
+  return n;
+}
 
-std::string DecoderError(int code) {
+int Seek(void* source, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<OggMemory*>(source);
+  const int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? static_cast<int64_t>(m->pos)
+                                            : static_cast<int64_t>(m->size);
+  const int64_t to = base + offset;
+  if (to < 0 || to > static_cast<int64_t>(m->size)) return -1;
+  m->pos = static_cast<size_t>(to);
+  return 0;
+}
+
+long Tell(void* source) { return static_cast<long>(static_cast<OggMemory*>(source)->pos); }
+
+const ov_callbacks kCallbacks{&Read, &Seek, nullptr, &Tell};
+
+std::string OpenError(int code) {
   switch (code) {
-    case VORBIS_outofmem:
-      return "damaged Vorbis headers (they ask for more memory than a clip needs)";
-    case VORBIS_missing_capture_pattern:
-    case VORBIS_invalid_first_page:
+    case OV_ENOTVORBIS:
       return "not an Ogg Vorbis file";
-    case VORBIS_unexpected_eof:
+    case OV_EREAD:
       return "the file ends inside its headers";
-    case VORBIS_invalid_setup:
-    case VORBIS_invalid_stream_structure_version:
-    case VORBIS_invalid_stream:
-    case VORBIS_invalid_api_mixing:
+    case OV_EVERSION:
+      return "an unsupported Vorbis version";
+    case OV_EBADHEADER:
       return "damaged Vorbis headers";
-    case VORBIS_feature_not_supported:
-      return "a Vorbis feature this decoder lacks";
     default:
       return "unreadable Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
   }
@@ -59,107 +61,101 @@ bool CommentValue(std::string_view comment, std::string_view key, uint32_t& valu
   return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
 }
 
-bool Open(std::span<const uint8_t> bytes, Closer& c, std::string& error) {
-  if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
+// Closes the decoder when the scope ends.
+struct Closer {
+  OggVorbis_File file;
+  bool open = false;
+  ~Closer() {
+    if (open) ov_clear(&file);
+  }
+};
+
+}  // namespace
+
+bool OpenOgg(OggMemory& memory, OggVorbis_File& file, OggClipInfo& info, std::string& error) {
+  info = OggClipInfo{};
+  if (memory.size < 4 || std::memcmp(memory.data, "OggS", 4) != 0) {
     error = "not an Ogg Vorbis file";
     return false;
   }
-  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-    error = "file too large";
+  memory.pos = 0;
+  const int code = ov_open_callbacks(&memory, &file, nullptr, 0, kCallbacks);
+  if (code != 0) {
+    error = OpenError(code);
     return false;
   }
-  int code = 0;
-  for (int size : kArenaSizes) {
-    c.arena.reset(new char[static_cast<size_t>(size)]);
-    stb_vorbis_alloc alloc{c.arena.get(), size};
-    c.v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, &alloc);
-    if (c.v) return true;
-    if (code != VORBIS_outofmem) break;
-  }
-  error = DecoderError(code);
-  return false;
-}
-
-bool Probe(Closer& c, OggClipInfo& info, std::string& error) {
-  const stb_vorbis_info vi = stb_vorbis_get_info(c.v);
-  if (vi.sample_rate < static_cast<unsigned>(kWavMinRate) || vi.sample_rate > static_cast<unsigned>(kWavMaxRate)) {
-    error = "unsupported sample rate " + std::to_string(vi.sample_rate);
+  auto fail = [&](std::string why) {
+    ov_clear(&file);
+    error = std::move(why);
     return false;
-  }
-  if (vi.channels < 1) {
-    error = "no channels";
-    return false;
-  }
-  info.sampleRate = static_cast<int>(vi.sample_rate);
-  info.channels = vi.channels == 1 ? 1 : 2;
-  // A decoder in one block of memory: its setup at the front, its scratch at the back.
-  info.decoderBytes = static_cast<size_t>(vi.setup_memory_required) +
-                      std::max<size_t>(vi.setup_temp_memory_required, vi.temp_memory_required) + 4096;
-  // The length from the last page; unknown (0) when no last page can be found, and then
-  // only decoding tells.
-  unsigned length = stb_vorbis_stream_length_in_samples(c.v);
-  if (length == 0xffffffffu) length = 0;
-  if (length > kWavMaxFrames) {
-    error = "clip too long";
-    return false;
-  }
+  };
+  if (ov_streams(&file) != 1) return fail("chained streams are not supported");
+  const vorbis_info* vi = ov_info(&file, -1);
+  if (!vi) return fail("damaged Vorbis headers");
+  if (vi->rate < kWavMinRate || vi->rate > kWavMaxRate)
+    return fail("unsupported sample rate " + std::to_string(vi->rate));
+  if (vi->channels < 1 || vi->channels > 2) return fail("unsupported channel count " + std::to_string(vi->channels));
+  info.sampleRate = static_cast<int>(vi->rate);
+  info.channels = vi->channels;
+  // The length from the last page's position; unknown (0) when the file has none that
+  // can be trusted, and then only decoding tells.
+  const ogg_int64_t total = ov_pcm_total(&file, -1);
+  if (total > static_cast<ogg_int64_t>(kWavMaxFrames)) return fail("clip too long");
+  const uint32_t length = total > 0 ? static_cast<uint32_t>(total) : 0;
   info.streamFrames = length;
-  info.start = 0;
   info.frames = length;
-  info.hasLoop = false;
-  const stb_vorbis_comment comments = stb_vorbis_get_comment(c.v);
-  uint32_t loopStart = 0, loopLength = 0;
-  bool haveStart = false, haveLength = false;
-  for (int i = 0; i < comments.comment_list_length; ++i) {
-    if (!comments.comment_list || !comments.comment_list[i]) continue;
-    const std::string_view s(comments.comment_list[i]);
-    haveStart = CommentValue(s, "LOOPSTART", loopStart) || haveStart;
-    haveLength = CommentValue(s, "LOOPLENGTH", loopLength) || haveLength;
-  }
-  // A loop that does not fit the stream is ignored: the whole stream is the clip.
-  if (haveStart && haveLength && loopLength > 0 && loopStart < length && loopLength <= length - loopStart) {
-    info.start = loopStart;
-    info.frames = loopLength;
-    info.hasLoop = true;
-  }
-  // Back to the first audio frame: the length scan moved the read position.
-  if (!stb_vorbis_seek_start(c.v)) {
-    error = "damaged Vorbis stream";
-    return false;
+  if (const vorbis_comment* vc = ov_comment(&file, -1)) {
+    uint32_t loopStart = 0, loopLength = 0;
+    bool haveStart = false, haveLength = false;
+    for (int i = 0; i < vc->comments; ++i) {
+      if (!vc->user_comments || !vc->user_comments[i] || !vc->comment_lengths) continue;
+      const std::string_view s(vc->user_comments[i], static_cast<size_t>(std::max(0, vc->comment_lengths[i])));
+      haveStart = CommentValue(s, "LOOPSTART", loopStart) || haveStart;
+      haveLength = CommentValue(s, "LOOPLENGTH", loopLength) || haveLength;
+    }
+    // A loop that does not fit the stream is ignored: the whole stream is the clip.
+    if (haveStart && haveLength && loopLength > 0 && loopStart < length && loopLength <= length - loopStart) {
+      info.start = loopStart;
+      info.frames = loopLength;
+      info.hasLoop = true;
+    }
   }
   return true;
 }
 
-}  // namespace
-
 bool ProbeOgg(std::span<const uint8_t> bytes, OggClipInfo& info, std::string& error) {
-  info = OggClipInfo{};
+  OggMemory memory{bytes.data(), bytes.size(), 0};
   Closer c;
-  return Open(bytes, c, error) && Probe(c, info, error);
+  c.open = OpenOgg(memory, c.file, info, error);
+  return c.open;
 }
 
-bool DecodeOgg16(std::span<const uint8_t> bytes, OggClipInfo& info, std::vector<int16_t>& samples,
-                 std::string& error) {
-  info = OggClipInfo{};
+bool DecodeOgg16(std::span<const uint8_t> bytes, OggClipInfo& info, std::vector<int16_t>& samples, std::string& error) {
   samples.clear();
+  OggMemory memory{bytes.data(), bytes.size(), 0};
   Closer c;
-  if (!Open(bytes, c, error) || !Probe(c, info, error)) return false;
+  c.open = OpenOgg(memory, c.file, info, error);
+  if (!c.open) return false;
   const int ch = info.channels;
   // The stream's claimed length is not trusted for more than the first reservation.
   samples.reserve(static_cast<size_t>(std::min<uint32_t>(info.frames, 48000u * 60u)) * static_cast<size_t>(ch));
   constexpr int kChunkFrames = 4096;
-  short chunk[kChunkFrames * 2];
+  int16_t chunk[kChunkFrames * 2];
   uint64_t at = 0;  // stream frame of chunk[0]
   const uint64_t from = info.start;
   const uint64_t to = info.frames > 0 ? static_cast<uint64_t>(info.start) + info.frames : kWavMaxFrames;
+  int holes = 0;
   while (at < to) {
-    const int got = stb_vorbis_get_samples_short_interleaved(c.v, ch, chunk, kChunkFrames * ch);
+    int link = 0;
+    const long got = ov_read(&c.file, reinterpret_cast<char*>(chunk), static_cast<int>(sizeof(chunk)), 0, 2, 1, &link);
+    if (got == OV_HOLE && ++holes < 64) continue;  // a damaged page: the decoder carries on after it
     if (got <= 0) break;
-    const uint64_t lo = std::max(at, from), hi = std::min(at + static_cast<uint64_t>(got), to);
+    const uint64_t n = static_cast<uint64_t>(got) / (2u * static_cast<uint64_t>(ch));
+    const uint64_t lo = std::max(at, from), hi = std::min(at + n, to);
     if (hi > lo)
       samples.insert(samples.end(), chunk + (lo - at) * static_cast<uint64_t>(ch),
                      chunk + (hi - at) * static_cast<uint64_t>(ch));
-    at += static_cast<uint64_t>(got);
+    at += n;
   }
   const uint64_t decoded = samples.size() / static_cast<size_t>(ch);
   if (decoded == 0) {

@@ -3,8 +3,9 @@
 //
 // Open runs on the main thread while no voice reads the stream (the audio system keeps a
 // pool and hands a stream to one voice at a time); everything else runs on the thread
-// that mixes. The decoder works inside memory given to it at Open, so the mixing side
-// never allocates, locks or logs.
+// that mixes, which never locks or logs here. Decoding is libvorbisfile's, reading the
+// clip's bytes in memory; Open decodes the first stretch, which grows the decoder's
+// buffers before the mixing side takes over.
 //
 // Frames are addressed on the voice's timeline: frame f of a looping voice is clip frame
 // f mod length; the window holds a stretch of that timeline. When the voice wraps its
@@ -13,14 +14,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct stb_vorbis;
+struct OggVorbis_File;
 
 namespace engine {
 
 struct ClipData;
+struct OggMemory;
 
 class OggStream {
  public:
@@ -42,8 +45,8 @@ class OggStream {
   float At(int64_t f, int ch) const {
     const int64_t i = f - winStart_;
     if (i < 0 || i >= winCount_) return 0.0f;
-    return static_cast<float>(window_[static_cast<size_t>(i) * static_cast<size_t>(channels_) +
-                                      static_cast<size_t>(ch)]) *
+    return static_cast<float>(
+               window_[static_cast<size_t>(i) * static_cast<size_t>(channels_) + static_cast<size_t>(ch)]) *
            (1.0f / 32768.0f);
   }
   // The voice moved its position back by `frames` (a loop came round).
@@ -52,13 +55,15 @@ class OggStream {
 
  private:
   int Decode(int16_t* dst, int want, bool loop);
+  int Read(int16_t* dst, int frames);
   bool Restart();
   void SeekTo(int64_t f, bool loop);
-  bool Skip(uint32_t frames);
+  void Close();
 
   const ClipData* clip_ = nullptr;
-  stb_vorbis* vorbis_ = nullptr;
-  std::vector<char> arena_;
+  std::unique_ptr<OggVorbis_File> file_;
+  std::unique_ptr<OggMemory> memory_;
+  bool open_ = false;
   std::vector<int16_t> window_;
   std::vector<int16_t> scratch_;
   int channels_ = 1;

@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clip.frames = info.frames;
   clip.encoded.assign(data, data + size);
   clip.streamStart = info.start;
-  clip.decoderBytes = info.decoderBytes;
   engine::OggStream stream;
   if (!stream.Open(clip, error)) return 0;
   // Round the loop a few times in mixer-sized steps, then a jump back and one ahead.

@@ -60,7 +60,6 @@ TEST(OggDecoder, ClipsComeBackAtTheirLengthWithTheLoopCutOut) {
     EXPECT_EQ(info.frames, in.size());
     EXPECT_EQ(info.start, c.loop ? 2048u : 0u);
     EXPECT_EQ(info.streamFrames, in.size() + (c.loop ? 4096u : 0u));
-    EXPECT_GT(info.decoderBytes, 0u);
 
     DecodedAudio out;
     ASSERT_TRUE(DecodeOgg(file, out, error)) << error;

@@ -51,8 +51,8 @@ class StreamedClip : public ::testing::Test {
     for (int i = 0; i < frames; ++i) {
       const double t = static_cast<double>(i) / kRate;
       s[static_cast<size_t>(i)] = static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * 330.0 * t) *
-                                                     (0.6 + 0.4 * std::sin(2 * std::numbers::pi * t / seconds)) +
-                                                 0.1 * std::sin(2 * std::numbers::pi * 1234.5 * t));
+                                                         (0.6 + 0.4 * std::sin(2 * std::numbers::pi * t / seconds)) +
+                                                     0.1 * std::sin(2 * std::numbers::pi * 1234.5 * t));
     }
     assetgen::OggOptions options;
     options.loop = loop;
