@@ -303,7 +303,7 @@ void WriteClip(const std::filesystem::path& dir, const std::string& name, const 
   std::filesystem::create_directories(dir);
   assetgen::OggOptions options;
   options.loop = loop;
-  options.quality = kOggQuality;
+  options.quality = static_cast<double>(b.size()) > kLongClipSeconds * kRate ? kLongOggQuality : kOggQuality;
   assetgen::WriteOgg((dir / (name + ".ogg")).string(), b, kRate, options);
 }
 

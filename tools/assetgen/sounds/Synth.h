@@ -134,9 +134,13 @@ Buf CrossfadeLoop(const Buf& b, int loopFrames);
 void Reverb(Buf& b, double roomSeconds, double wet, bool circular, uint64_t seed);
 
 // --- output
-// Writes OUT/NAME.ogg (Ogg Vorbis, mono, kOggQuality); a loop is marked as the whole clip
-// (tools/assetgen/common/Ogg.h says how its seam is kept).
+// Writes OUT/NAME.ogg (Ogg Vorbis, mono); a loop is marked as the whole clip
+// (tools/assetgen/common/Ogg.h says how its seam is kept). Short clips are coded at
+// kOggQuality, which keeps their peaks and seams where the sound-set tests want them;
+// clips over kLongClipSeconds (ambient beds, music: most of the bytes) at kLongOggQuality.
 constexpr float kOggQuality = 0.2f;
+constexpr float kLongOggQuality = 0.0f;
+constexpr double kLongClipSeconds = 10.0;
 void WriteClip(const std::filesystem::path& dir, const std::string& name, const Buf& b, bool loop);
 // The last steps of every clip: DC removed (blocked for one-shots, mean for loops, so the
 // seam stays put), a one-shot's last 4 ms faded, the peak set to peakDb, then written.

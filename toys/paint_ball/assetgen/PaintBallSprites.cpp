@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ void Write(const assetgen::Context& ctx, const std::string& name, int w, int h, 
     }
   }
   const std::string base = (ctx.spritesDir() / name).string();
-  assetgen::WritePng(base + ".png", w, h, png.data());
+  assetgen::WriteSprite(base + ".png", w, h, png.data());
   std::ofstream(base + ".json") << "{\"pivot\": [" << pivotX << ", " << pivotY << "], \"pixelsPerUnit\": " << ppu
                                 << "}\n";
 }

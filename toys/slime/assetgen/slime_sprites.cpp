@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, i
       png[o + 3] = byte(acc[3] / (kSub * kSub));
     }
   std::string base = (ctx.spritesDir() / name).string();
-  assetgen::WritePng(base + ".png", w, h, png.data());
+  assetgen::WriteSprite(base + ".png", w, h, png.data());
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, i
       png[o + 3] = byte(acc[3] / (kSub * kSub));
     }
   std::string base = (ctx.spritesDir() / name).string();
-  assetgen::WritePng(base + ".png", w, h, png.data());
+  assetgen::WriteSprite(base + ".png", w, h, png.data());
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
 }
 
