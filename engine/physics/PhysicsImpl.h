@@ -162,6 +162,12 @@ struct Impl {
   // is their place here.
   std::vector<std::unique_ptr<ColliderRecord>> parked;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  // Records let go, kept for the next collider or body added (BulletWorld.h).
+  std::vector<std::unique_ptr<ColliderRecord>> spareColliders;
+  std::vector<std::unique_ptr<BodyRecord>> spareBodies;
+  // Scratch lists of the record calls (none of them runs inside another of the same).
+  std::vector<Collider*> scratchBelow;
+  std::vector<ColliderRecord*> scratchSolids, scratchAttached;
   uint64_t nextSerial = 1;
   uint64_t syncedFrame = ~0ull;
 
@@ -177,8 +183,9 @@ struct Impl {
   // ---- records
   ColliderRecord* AddCollider(Collider* c, uint64_t serial);
   void RemoveCollider(Collider* c);
-  void Park(Collider* c);    // disabled: a static collider is switched off, others removed
-  bool Unpark(Collider* c);  // false when it must be built afresh (it was let go)
+  void Release(std::unique_ptr<ColliderRecord> rec);  // to the spares
+  void Park(Collider* c);                             // disabled: a static collider is switched off, others removed
+  bool Unpark(Collider* c);                           // false when it must be built afresh (it was let go)
   void DropParked(Collider* c);
   bool BuildShape(ColliderRecord& rec);
   void PlaceInWorld(ColliderRecord& rec);
@@ -188,6 +195,7 @@ struct Impl {
   void RemoveBody(Rigidbody* rb);
   void ConfigureBody(BodyRecord& b);
   void RebuildBodyShape(BodyRecord& b);
+  bool CanBeDirect(const BodyRecord& b, const ColliderRecord& c) const;
   void AddBodyToWorld(BodyRecord& b);
   void RemoveBodyFromWorld(BodyRecord& b);
 
