@@ -20,6 +20,7 @@ struct ToyCase {
   const char* name;
   const char* scene;
   Finger finger;
+  int warmupFrames = 0;  // played before measuring; 0 = the default (4 s)
 };
 
 // Every registered case, sorted by toy name.
@@ -38,4 +39,11 @@ engine::Vec2 ScreenPointOf(engine::App& app, const char* path);
 #define CALMORA_TOY_FRAMES(toy, scene, finger)                    \
   static const ::toyframes::Registration calmoraToyFrames_##toy { \
     ::toyframes::ToyCase { #toy, scene, finger }                  \
+  }
+
+// The same for a toy that needs longer to reach its steady state (a pool that fills over
+// the first play cycle, a panel first shown after a few throws).
+#define CALMORA_TOY_FRAMES_WARMUP(toy, scene, finger, frames)     \
+  static const ::toyframes::Registration calmoraToyFrames_##toy { \
+    ::toyframes::ToyCase { #toy, scene, finger, frames }          \
   }

@@ -90,7 +90,8 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
     gm->startPlaying = true;
   }
   int frame = 0;
-  for (; frame < kWarmupFrames; ++frame) {
+  const int warmup = toy->warmupFrames > 0 ? toy->warmupFrames : kWarmupFrames;
+  for (; frame < warmup; ++frame) {
     toy->finger(app, frame);
     app.Frame(engine::App::kScriptFrame);
   }

@@ -33,6 +33,8 @@ inline constexpr float kSleepDelay = 0.5f;
 inline constexpr float kBounceThreshold = 0.5f;
 // Contact solver passes per step: enough for piles of small bodies to settle.
 inline constexpr int kSolverIterations = 6;
+// Touching pairs there is room for from the start (more grow the lists once).
+inline constexpr size_t kPairsReserved = 64;
 // Ray casts with an infinite length stop here.
 inline constexpr float kMaxRayLength = 1e5f;
 
@@ -146,6 +148,8 @@ struct Impl {
     gCalculateCombinedFrictionCallback = &CombineFriction;
     gCalculateCombinedRestitutionCallback = &CombineRestitution;
     gDeactivationTime = kSleepDelay;
+    previous.reserve(kPairsReserved);
+    current.reserve(kPairsReserved);
   }
 
   PhysicsWorld& owner;

@@ -289,6 +289,8 @@ void Impl::Park(Collider* c) {
   broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rec->object->getBroadphaseHandle(), &dispatcher);
   std::unique_ptr<ColliderRecord> own = TakeFrom(colliders, rec);
   rec->index = parked.size();
+  // Room for every collider in at once: a field being cut grows the list once, not step by step.
+  if (parked.size() == parked.capacity()) parked.reserve(parked.size() + colliders.size() + 1);
   parked.push_back(std::move(own));
   c->record_ = nullptr;
   c->parked_ = rec;
