@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Sprite.h"
 
 namespace {
+
+using assetgen::Smooth;
 
 using assetgen::WriteSprite;
 
 using Rgba = assetgen::Rgba;
 
-float Smooth(float e0, float e1, float x) {
-  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
 float Mixf(float a, float b, float t) { return a + (b - a) * t; }
 Rgba MixC(Rgba a, Rgba b, float t) {
   return Rgba{Mixf(a.r, b.r, t), Mixf(a.g, b.g, t), Mixf(a.b, b.b, t), Mixf(a.a, b.a, t)};

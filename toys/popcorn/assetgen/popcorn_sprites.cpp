@@ -10,34 +10,18 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Sprite.h"
 
 namespace {
 
+using assetgen::Hash;
+using assetgen::Noise;
+using assetgen::Smooth;
+
 using assetgen::WriteSprite;
 
 using Rgba = assetgen::Rgba;
-
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
-float Hash(int x, int y, int seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-               static_cast<uint32_t>(seed) * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
-float Noise(float x, float y, float cell, int seed) {
-  x /= cell, y /= cell;
-  int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-  float fx = x - ix, fy = y - iy;
-  fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
-  float a = Hash(ix, iy, seed), b = Hash(ix + 1, iy, seed), c = Hash(ix, iy + 1, seed), d = Hash(ix + 1, iy + 1, seed);
-  return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
-}
 
 void Generate(const assetgen::Context& ctx) {
   // Wall: 40 x 30 units of square tiles (2 units a side), lit from above the stove.

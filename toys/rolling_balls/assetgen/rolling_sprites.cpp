@@ -10,32 +10,19 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Sprite.h"
 
 namespace {
+
+using assetgen::Hash;
+using assetgen::Smooth;
 
 using assetgen::WriteSprite;
 
 constexpr float kPi = 3.14159265f;
 
 using Rgba = assetgen::Rgba;
-
-Rgba Lerp(Rgba a, Rgba b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
-float Hash(int x, int y, int seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-               static_cast<uint32_t>(seed) * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
 
 // Value noise on a lattice of `cell` pixels, wrapping every `period` cells in x.
 float Noise(float x, float y, float cell, int seed, int period = 1 << 20) {

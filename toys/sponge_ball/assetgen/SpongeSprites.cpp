@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Sprite.h"
 
 namespace {
+
+using assetgen::Smooth;
 
 using assetgen::WriteSprite;
 
@@ -19,11 +22,6 @@ using assetgen::WriteSprite;
 constexpr float kWrap = 512;
 
 using Rgba = assetgen::Rgba;
-
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
 
 float Hash(int x, int y, uint32_t seed, int period) {
   x = ((x % period) + period) % period;

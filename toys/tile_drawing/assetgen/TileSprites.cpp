@@ -10,24 +10,17 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Sprite.h"
 
 namespace {
 
+using assetgen::Hash;
+using assetgen::Smooth;
+
 using assetgen::WriteSprite;
 
 using Rgba = assetgen::Rgba;
-
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
-float Hash(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
 
 // Signed distance to a rounded box centred at the origin (half size hx, hy; radius r).
 float RoundBox(float x, float y, float hx, float hy, float r) {
