@@ -93,10 +93,7 @@ void BM_LongStrokeFrame(benchmark::State& state) {
   render.reset();
   world.reset();
 }
-BENCHMARK(BM_LongStrokeFrame)
-    ->ArgsProduct({{0, 60, 120}, {0, 1}})
-    ->Iterations(600)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongStrokeFrame)->ArgsProduct({{0, 60, 120}, {0, 1}})->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
