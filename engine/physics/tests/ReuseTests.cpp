@@ -130,9 +130,7 @@ TEST(BulletPool, HandsFreedBlocksOutAgainBySize) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u) << size;
     PoolFree(a);
     void* b = PoolAllocate(size);
-    if (size <= 65536) {
-      EXPECT_EQ(a, b) << size << " bytes: the freed block comes back";
-    }
+    if (size <= 65536) { EXPECT_EQ(a, b) << size << " bytes: the freed block comes back"; }
     void* c = PoolAllocate(size);
     EXPECT_NE(b, c) << "a live block is never handed out twice";
     PoolFree(b);
