@@ -36,14 +36,10 @@ engine::Vec2 ScreenPointOf(engine::App& app, const char* path);
 
 }  // namespace toyframes
 
-#define CALMORA_TOY_FRAMES(toy, scene, finger)                    \
+// CALMORA_TOY_FRAMES(toy, scene, finger) or, for a toy that needs longer to reach its
+// steady state (a pool that fills over the first play cycle, a panel first shown after a
+// few throws), CALMORA_TOY_FRAMES(toy, scene, finger, warmupFrames).
+#define CALMORA_TOY_FRAMES(toy, scene, ...)                       \
   static const ::toyframes::Registration calmoraToyFrames_##toy { \
-    ::toyframes::ToyCase { #toy, scene, finger }                  \
-  }
-
-// The same for a toy that needs longer to reach its steady state (a pool that fills over
-// the first play cycle, a panel first shown after a few throws).
-#define CALMORA_TOY_FRAMES_WARMUP(toy, scene, finger, frames)     \
-  static const ::toyframes::Registration calmoraToyFrames_##toy { \
-    ::toyframes::ToyCase { #toy, scene, finger, frames }          \
+    ::toyframes::ToyCase { #toy, scene, __VA_ARGS__ }             \
   }

@@ -14,8 +14,9 @@ namespace {
 // resized sphere or a reused record), else newly allocated.
 template <class S, class... Args>
 S* EmplaceShape(std::unique_ptr<btCollisionShape>& slot, Args... args) {
-  if (slot && typeid(*slot) == typeid(S)) {
-    S* shape = static_cast<S*>(slot.get());
+  btCollisionShape* old = slot.get();
+  if (old && typeid(*old) == typeid(S)) {
+    S* shape = static_cast<S*>(old);
     shape->~S();
     return new (shape) S(args...);
   }

@@ -13,4 +13,4 @@ void ShakeEveryThreeSeconds(engine::App& app, int frame) {
 }  // namespace
 
 // Measured from the third shake: the first sum panel (the first throw shows none) is drawn in the warm-up.
-CALMORA_TOY_FRAMES_WARMUP(dice, "Dice_Scene_1", ShakeEveryThreeSeconds, 720);
+CALMORA_TOY_FRAMES(dice, "Dice_Scene_1", ShakeEveryThreeSeconds, 720);

@@ -17,4 +17,4 @@ void HoldTenSeconds(engine::App& app, int frame) {
 }  // namespace
 
 // Measured after one whole hold and lift: the first fill of the ring is its warm-up.
-CALMORA_TOY_FRAMES_WARMUP(popcorn, "Popcorn_Scene_1", HoldTenSeconds, 720);
+CALMORA_TOY_FRAMES(popcorn, "Popcorn_Scene_1", HoldTenSeconds, 720);
