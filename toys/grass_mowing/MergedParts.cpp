@@ -102,7 +102,8 @@ engine::MeshPtr MergedParts::Bake(engine::GameObject& root, std::vector<engine::
 void MergedParts::Awake() {
   engine::MaterialPtr mat = material.id ? engine::MaterialById(material.id) : nullptr;
   if (!mat) {
-    engine::LogError("MergedParts '", gameObject()->Path(), "': field 'material' is missing; the parts stay as they are");
+    engine::LogError("MergedParts '", gameObject()->Path(),
+                     "': field 'material' is missing; the parts stay as they are");
     return;
   }
   if (gameObject()->GetComponent<engine::MeshRenderer>()) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/App.h"
+#include "engine/app/Script.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
@@ -306,6 +307,23 @@ TEST_F(PaperShredderScene, ShredsReuseTheirBodiesAndHiddenOnesSleepOutOfSight) {
   EXPECT_EQ(ShownShreds(), 0);
   checkHidden("after the reset");
   EXPECT_EQ(physics->stats().bodies, bodies);
+}
+
+// The demo's sample photo is named by the script as a generated picture; it is found
+// from wherever the app runs, not only from the build's demo folder.
+TEST_F(PaperShredderScene, AScriptedGeneratedPictureIsFoundFromAnyWorkingFolder) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  engine::Script script;
+  std::string error;
+  ASSERT_TRUE(engine::ParseScript("gallery sprite:shredder_sample_photo\n", "t", script, error)) << error;
+  EXPECT_EQ(app->RunScript(script), 0);
+  ButtonClickScript::OnAbstractButtonClick();
+  app->Frames(2);
+  std::filesystem::current_path(before);
+  ASSERT_NE(SheetPicture(), nullptr);
+  EXPECT_LE(std::max(SheetPicture()->width(), SheetPicture()->height()), ButtonClick::kMaxPictureSize);
+  EXPECT_EQ(StackPicture(), SheetPicture());
 }
 
 TEST_F(PaperShredderScene, BadGalleryAnswersAreLoggedAndChangeNothing) {
