@@ -47,7 +47,11 @@ TexturePtr Texture::LoadWebP(const std::string& path) {
     return nullptr;
   }
   auto t = DecodeWebP(bytes.data(), bytes.size());
-  if (!t) LogError("WebP file could not be loaded: ", path);
+  if (!t) {
+    LogError("WebP file could not be loaded: ", path);
+    return nullptr;
+  }
+  t->sourcePath_ = path;  // where its pixels are read again once dropped after upload
   return t;
 }
 

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
@@ -38,7 +42,7 @@ TEST(WebpImage, SpritesComeBackAsDrawnTheRightWayUp) {
   for (const Case c : {Case{"transparent: lossless", true, 0.0}, Case{"opaque: lossy", false, 0.03}}) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> src = Picture(w, h, c.alpha);
-    const std::vector<uint8_t> file = assetgen::EncodeSprite(w, h, src.data());
+    const std::vector<uint8_t> file = assetgen::EncodePicture(w, h, src.data());
     TexturePtr t = Texture::DecodeWebP(file.data(), file.size());
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->width(), w);
@@ -60,9 +64,28 @@ TEST(WebpImage, SpritesComeBackAsDrawnTheRightWayUp) {
   }
 }
 
+// A sprite file's copy is dropped after upload and read again from the WebP file.
+TEST(WebpImage, ADroppedCopyIsReadAgainFromTheFile) {
+  const std::vector<uint8_t> src = Picture(24, 16, true);
+  const std::vector<uint8_t> file = assetgen::EncodePicture(24, 16, src.data());
+  const auto path = std::filesystem::temp_directory_path() / ("calmora-webp-" + std::to_string(::getpid()) + ".webp");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  TexturePtr t = Texture::LoadWebP(path.string());
+  ASSERT_NE(t, nullptr);
+  const uint32_t corner = t->GetPixel32(23, 15);
+  t->ClearDirty();
+  t->DropPixelsAfterUpload();
+  t->UploadedWhole();
+  EXPECT_FALSE(t->hasPixels());
+  EXPECT_EQ(t->GetPixel32(23, 15), corner);
+  EXPECT_EQ(t->GetPixel32(0, 15) >> 24, 0u) << "the transparent top-left corner";
+  std::filesystem::remove(path);
+}
+
 TEST(WebpImage, DamagedFilesGiveNothingAndALogLine) {
   const std::vector<uint8_t> src = Picture(40, 40, false);
-  const std::vector<uint8_t> good = assetgen::EncodeSprite(40, 40, src.data());
+  const std::vector<uint8_t> good = assetgen::EncodePicture(40, 40, src.data());
   std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
   std::vector<uint8_t> huge = good;
   huge[26] = huge[27] = huge[28] = huge[29] = 0xff;  // the frame's width and height fields

@@ -8,7 +8,7 @@
 
 namespace assetgen {
 
-std::vector<uint8_t> EncodeSprite(int width, int height, const uint8_t* rgba) {
+std::vector<uint8_t> EncodePicture(int width, int height, const uint8_t* rgba) {
   bool opaque = true;
   for (size_t i = 3; i < static_cast<size_t>(width) * static_cast<size_t>(height) * 4 && opaque; i += 4)
     opaque = rgba[i] == 255;
@@ -54,8 +54,8 @@ std::vector<uint8_t> EncodeSprite(int width, int height, const uint8_t* rgba) {
   return out;
 }
 
-bool WriteSprite(const std::string& path, int width, int height, const uint8_t* rgba) {
-  const std::vector<uint8_t> bytes = EncodeSprite(width, height, rgba);
+bool WritePicture(const std::string& path, int width, int height, const uint8_t* rgba) {
+  const std::vector<uint8_t> bytes = EncodePicture(width, height, rgba);
   std::ofstream f(std::filesystem::path(path).replace_extension(".webp"), std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f);

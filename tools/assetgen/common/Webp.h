@@ -14,9 +14,9 @@ namespace assetgen {
 constexpr float kSpriteQuality = 90.0f;
 
 // Encodes 8-bit RGBA pixels, rows top to bottom; throws std::runtime_error on failure.
-std::vector<uint8_t> EncodeSprite(int width, int height, const uint8_t* rgba);
+std::vector<uint8_t> EncodePicture(int width, int height, const uint8_t* rgba);
 // Writes PATH with its extension replaced by .webp (recipes name their files NAME.png);
 // false when the file cannot be written.
-bool WriteSprite(const std::string& path, int width, int height, const uint8_t* rgba);
+bool WritePicture(const std::string& path, int width, int height, const uint8_t* rgba);
 
 }  // namespace assetgen
