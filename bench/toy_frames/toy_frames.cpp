@@ -8,9 +8,12 @@
 // draw_calls is the most any measured frame needed; allocs counts every heap
 // allocation over the measured frames (the target is 0); tex_bytes and buf_bytes are the
 // texture and vertex / index / instance bytes sent to the GPU per measured frame on
-// average (0 on null devices), tex_bytes_max the most in one frame. `--warmup N` plays N
-// frames before measuring (240 by default; 3600 measures after a minute of play). A toy joins with CALMORA_TOY_FRAMES
-// in its toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves each toy's last offscreen frame.
+// average (0 on null devices), tex_bytes_max the most in one frame. A toy joins with
+// CALMORA_TOY_FRAMES in its toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves
+// each toy's last offscreen frame; `--warmup N` plays N frames before measuring in every
+// toy (3600: after a minute of play) instead of each toy's own warm-up. With
+// CALMORA_ALLOC_TRACE=1 in the environment each allocation in a measured frame prints its
+// call stack to stderr (AllocCounter.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,7 +60,8 @@ namespace {
 
 using toyframes::ToyCase;
 
-int g_warmupFrames = 240;  // loads, first draws, caches and pools settle (--warmup N)
+constexpr int kWarmupFrames = 240;  // loads, first draws, caches and pools settle
+int g_warmupFrames = -1;            // --warmup N for every toy; -1: each toy's own
 constexpr int kMeasuredFrames = 1200;
 
 std::string g_shotsDir;
@@ -94,7 +98,8 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
     gm->startPlaying = true;
   }
   int frame = 0;
-  for (; frame < g_warmupFrames; ++frame) {
+  const int warmup = g_warmupFrames >= 0 ? g_warmupFrames : toy->warmupFrames > 0 ? toy->warmupFrames : kWarmupFrames;
+  for (; frame < warmup; ++frame) {
     toy->finger(app, frame);
     app.Frame(engine::App::kScriptFrame);
   }
@@ -107,10 +112,12 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
   uint64_t statsAllocs = 0;
   engine::RenderSystem* rs = engine::RenderSystem::Of(app.world());
   for (auto _ : state) {
+    benchutil::TraceAllocations(true);
     toy->finger(app, frame++);
     auto t0 = std::chrono::steady_clock::now();
     app.Frame(engine::App::kScriptFrame);
     auto t1 = std::chrono::steady_clock::now();
+    benchutil::TraceAllocations(false);
     double seconds = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(seconds);
     const uint64_t before = benchutil::AllocationCount();
