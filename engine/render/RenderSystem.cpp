@@ -11,6 +11,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/GpuRelease.h"
 #include "engine/render/Hash.h"
+#include "engine/render/UiAtlas.h"
 #include "engine/render/LineGeometry.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/Renderers.h"
@@ -23,8 +24,10 @@ struct ReleaseQueue {
   std::mutex mutex;
   std::vector<std::pair<uint32_t, uint32_t>> textures, meshes;  // owner, handle
 };
+// Never destroyed: textures held by other statics (the sprite table) die at exit, after
+// any queue that was made later than them would be gone.
 ReleaseQueue& Releases() {
-  static ReleaseQueue q;
+  static ReleaseQueue& q = *new ReleaseQueue;
   return q;
 }
 }  // namespace
@@ -97,6 +100,7 @@ struct RenderSystem::Impl {
   std::vector<Camera*> cameras;
   std::vector<MaterialPtr> lineMaterials;  // one per blending of line materials, kept for the run
   uint64_t hash = 0;
+  UiAtlas uiAtlas;  // the overlay's page of small pictures
 
   void Build(World& world);
   void BuildPass(World& world, Camera& cam);
@@ -418,6 +422,7 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, const AppConfig
 
 RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
     : world_(world), backend_(std::move(backend)), impl_(std::make_unique<Impl>()) {
+  overlay_.SetAtlas(&impl_->uiAtlas);
   overlay_.Clear(world.screen().width, world.screen().height);
   World* w = &world;
   world.SetScreenRayProvider([w](Vec2 p, Ray& ray) {
@@ -454,6 +459,7 @@ void RenderSystem::Draw() {
     lastFrameHash_ = 0;
   }
   impl_->Build(world_);
+  overlay_.Seal();
   impl_->frame.overlay = &overlay_;
   uint64_t h = impl_->Hash();
   stats_.drawCalls = 0;
