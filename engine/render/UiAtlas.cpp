@@ -9,9 +9,7 @@ namespace {
 
 constexpr int kWhiteSide = 8;  // the plain-colour block; its centre is sampled
 
-int64_t PaddedArea(int w, int h) {
-  return int64_t(w + 2 * UiAtlas::kPadding) * int64_t(h + 2 * UiAtlas::kPadding);
-}
+int64_t PaddedArea(int w, int h) { return int64_t(w + 2 * UiAtlas::kPadding) * int64_t(h + 2 * UiAtlas::kPadding); }
 
 }  // namespace
 

@@ -55,7 +55,7 @@ class UiAtlas {
   void BeginFrame();
 
   const Texture* page() const { return page_.get(); }
-  size_t entryCount() const;   // pictures living in the page now
+  size_t entryCount() const;  // pictures living in the page now
   bool Contains(const Texture* texture) const;
 
  private:
@@ -80,7 +80,7 @@ class UiAtlas {
   Placement PlacementOf(const Entry& e) const;
 
   TexturePtr page_;
-  int whiteX_ = 0, whiteY_ = 0;  // the white block's corner
+  int whiteX_ = 0, whiteY_ = 0;   // the white block's corner
   std::vector<Segment> skyline_;  // left to right, covering the page width
   std::unordered_map<const Texture*, Entry> entries_;
   int64_t deadArea_ = 0;  // texels of entries whose picture died or left
