@@ -7,13 +7,15 @@
 // draw_calls is the most any measured frame needed; allocs counts every heap
 // allocation over the measured frames (the target is 0). A toy joins with CALMORA_TOY_FRAMES in its
 // toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves each toy's last offscreen
-// frame.
+// frame. With CALMORA_ALLOC_TRACE=1 in the environment each allocation in a measured frame
+// prints its call stack to stderr (AllocCounter.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -88,7 +90,8 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
     gm->startPlaying = true;
   }
   int frame = 0;
-  for (; frame < kWarmupFrames; ++frame) {
+  const int warmup = toy->warmupFrames > 0 ? toy->warmupFrames : kWarmupFrames;
+  for (; frame < warmup; ++frame) {
     toy->finger(app, frame);
     app.Frame(engine::App::kScriptFrame);
   }
@@ -100,10 +103,12 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
   uint64_t statsAllocs = 0;
   engine::RenderSystem* rs = engine::RenderSystem::Of(app.world());
   for (auto _ : state) {
+    benchutil::TraceAllocations(true);
     toy->finger(app, frame++);
     auto t0 = std::chrono::steady_clock::now();
     app.Frame(engine::App::kScriptFrame);
     auto t1 = std::chrono::steady_clock::now();
+    benchutil::TraceAllocations(false);
     double seconds = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(seconds);
     const uint64_t before = benchutil::AllocationCount();

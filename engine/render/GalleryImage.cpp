@@ -10,7 +10,7 @@
 namespace engine {
 
 TexturePtr FitTexture(const TexturePtr& source, int maxSize) {
-  if (!source || maxSize <= 0) return source;
+  if (!source || maxSize <= 0 || source->format() != TextureFormat::RGBA8) return source;
   const int sw = source->width(), sh = source->height();
   if (sw <= maxSize && sh <= maxSize) return source;
   const double k = double(maxSize) / double(std::max(sw, sh));
@@ -60,7 +60,15 @@ TexturePtr LoadGalleryImage(const std::string& path, int maxSize) {
     LogError("gallery picture could not be read: ", path);
     return nullptr;
   }
-  TexturePtr picture = Texture::DecodePNG(data.data(), data.size());
+  return DecodeGalleryImage(data.data(), data.size(), maxSize);
+}
+
+TexturePtr DecodeGalleryImage(const uint8_t* data, size_t size, int maxSize) {
+  if (!data || size == 0 || size > kMaxGalleryFileBytes) {
+    LogError("gallery picture is empty or larger than ", kMaxGalleryFileBytes >> 20, " MB");
+    return nullptr;
+  }
+  TexturePtr picture = Texture::DecodePNG(data, size);
   if (!picture) return nullptr;
   picture->filter = TextureFilter::Linear;
   picture->wrap = TextureWrap::Clamp;

@@ -24,11 +24,11 @@ struct ReleaseQueue {
   std::mutex mutex;
   std::vector<std::pair<uint32_t, uint32_t>> textures, meshes;  // owner, handle
 };
-// Never destroyed: textures held by other statics (the sprite table) die at exit, after
-// any queue that was made later than them would be gone.
 ReleaseQueue& Releases() {
-  static ReleaseQueue& q = *new ReleaseQueue;
-  return q;
+  // Never destroyed: textures held by other statics (the sprite table) are released
+  // into it while the process exits.
+  static ReleaseQueue* q = new ReleaseQueue;
+  return *q;
 }
 }  // namespace
 void ReleaseGpuTexture(uint32_t owner, uint32_t h) {
@@ -229,6 +229,12 @@ void RenderSystem::Impl::EmitParticles(ParticleSystem& ps, const Camera& cam) {
   const MaterialPtr& mat = ps.drawMaterial();
   if (ps.particleCount() == 0 || !mat) return;
   uint32_t first = uint32_t(frame.streamIndices.size());
+  // Room for the system's whole pool at its first showing, so the stream does not grow
+  // again, frame after frame, while the particle count ramps up.
+  const size_t quads = size_t(std::max(ps.maxParticles, ps.particleCount()));
+  if (frame.stream.capacity() < frame.stream.size() + 4 * quads) frame.stream.reserve(frame.stream.size() + 4 * quads);
+  if (frame.streamIndices.capacity() < frame.streamIndices.size() + 6 * quads)
+    frame.streamIndices.reserve(frame.streamIndices.size() + 6 * quads);
   Quat q = cam.transform().rotation();
   Vec3 right = q * Vec3(1, 0, 0), up = q * Vec3(0, 1, 0);
   const Transform& t = ps.transform();
