@@ -15,7 +15,7 @@ int64_t PaddedArea(int w, int h) { return int64_t(w + 2 * UiAtlas::kPadding) * i
 
 bool UiAtlas::Admissible(const Texture& t) const {
   const int w = t.width(), h = t.height();
-  return w > 0 && h > 0 && w <= kMaxEntrySide && h <= kMaxEntrySide && t.byteSize() == size_t(w) * size_t(h) * 4 &&
+  return w > 0 && h > 0 && w <= kMaxEntrySide && h <= kMaxEntrySide && t.format() == TextureFormat::RGBA8 &&
          t.wrap == TextureWrap::Clamp && t.filter == TextureFilter::Linear;
 }
 
@@ -142,6 +142,13 @@ bool UiAtlas::Place(const Texture* t, Placement& out) {
     e.version = t->version();
     e.copies = 1;
     Copy(*t, e);
+    if (!t->gpuHandle) {
+      // The page holds the picture now, as a GPU copy of its own would: a generated
+      // sprite gives up its CPU copy (and reads it back from its file if asked).
+      auto* source = const_cast<Texture*>(t);
+      source->ClearDirty();
+      source->UploadedWhole();
+    }
   } else if (e.version != t->version()) {
     if (e.copies >= kMaxCopies || t->width() != e.w || t->height() != e.h) {
       deadArea_ += PaddedArea(e.w, e.h);

@@ -12,7 +12,8 @@
 // weak reference and notices when it dies, even if a new picture reuses its address).
 // Each entry carries kPadding texels of its own edge around it, so linear sampling at its
 // border reads what clamping reads in the picture itself. A plain colour (no texture) is
-// placed on a white block of the page once the page exists.
+// placed on a white block of the page once the page exists. A picture that may give up
+// its CPU copy after an upload (a generated sprite) does so once it is in the page.
 //
 // Changes: a picture whose pixels change is copied again (only its rectangle uploads);
 // one that keeps changing (a canvas being painted) leaves the atlas after kMaxCopies

@@ -3,7 +3,9 @@
 // pictures drawn from the atlas page read as they do on their own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+#include <string>
 
 #include "engine/render/Sprite.h"
 #include "engine/render/UiAtlas.h"
@@ -230,6 +232,23 @@ TEST(UiAtlasTest, ChangedPicturesAreCopiedAgainUntilTheyKeepChanging) {
   t->Fill(Color(1, 1, 0, 1));
   EXPECT_FALSE(atlas.Place(t.get(), p)) << "a picture that keeps changing leaves the page";
   EXPECT_FALSE(atlas.Contains(t.get()));
+}
+
+// A generated sprite keeps no CPU copy once it is on the GPU; in the page it is on the GPU.
+TEST(UiAtlasTest, AFilePictureGivesUpItsCpuCopyOnceInThePage) {
+  const std::string path = (std::filesystem::temp_directory_path() / "calmora_atlas_source.png").string();
+  ASSERT_TRUE(Solid(12, 12, Color(0, 1, 0, 1))->SavePNG(path));
+  TexturePtr t = Texture::LoadPNG(path);
+  ASSERT_NE(t, nullptr);
+  t->DropPixelsAfterUpload();
+  UiAtlas atlas;
+  UiAtlas::Placement p;
+  ASSERT_TRUE(atlas.Place(t.get(), p));
+  EXPECT_FALSE(t->hasPixels());
+  EXPECT_TRUE(RenderFixture::Near(PageAt(p, {0.5f, 0.5f}), Color(0, 1, 0, 1)));
+  EXPECT_TRUE(RenderFixture::Near(t->GetPixel(3, 3), Color(0, 1, 0, 1))) << "read back from its file";
+  ASSERT_TRUE(atlas.Place(t.get(), p)) << "reading it back changed nothing";
+  std::filesystem::remove(path);
 }
 
 TEST(UiAtlasTest, APictureThatDiedIsNeverReadForANewOne) {
