@@ -204,6 +204,9 @@ class GlBackend final : public RenderBackend {
   std::unordered_map<uint32_t, GpuTexture> textures_;
   uint32_t nextTexture_ = 1;
   std::vector<uint32_t> releaseTextures_, releaseMeshes_;
+  // Set after each presented frame; the next frame waits for it, so at most one frame is
+  // queued ahead of the rasteriser (and its memory for binned work stays bounded).
+  GLsync presented_ = nullptr;
   uint32_t id_ = NextBackendId();  // stamped on the handles this backend makes
   static uint32_t NextBackendId() {
     static uint32_t next = 1;
@@ -213,6 +216,7 @@ class GlBackend final : public RenderBackend {
 
 GlBackend::~GlBackend() {
   if (context_) {
+    if (presented_) glDeleteSync(presented_);
     ReleaseQueued();
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     for (GpuMesh& m : meshes_) {
@@ -794,6 +798,11 @@ void GlBackend::DrawOverlay(const OverlayBatch& ov, RenderStats& stats) {
 }
 
 void GlBackend::Render(const FrameData& f, RenderStats& stats) {
+  if (presented_) {
+    glClientWaitSync(presented_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(250) * 1000 * 1000);  // 250 ms at most
+    glDeleteSync(presented_);
+    presented_ = nullptr;
+  }
   ReleaseQueued();
   int w = std::max(f.width, 1), h = std::max(f.height, 1);
   bool direct = false;
@@ -819,7 +828,17 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   stream(GL_ELEMENT_ARRAY_BUFFER, si, f.streamIndices.data());
   glBindVertexArray(0);
   stats.bufferBytesUploaded += ib + sb + si;
-  if (f.retained) UploadRetained(*f.retained, stats);
+  if (f.retained) {
+    UploadRetained(*f.retained, stats);
+  } else if (retainedVBytes_ || retainedIBytes_) {
+    // The line store is empty: its copy goes too.
+    glBindVertexArray(retainedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, retainedVbo_);
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
+    glBindVertexArray(0);
+    retainedVBytes_ = retainedIBytes_ = 0;
+  }
 
   glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : scene_.fbo);
   glViewport(0, 0, w, h);
@@ -846,12 +865,12 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
 void GlBackend::UploadRetained(const RetainedStream& r, RenderStats& stats) {
   glBindVertexArray(retainedVao_);
   glBindBuffer(GL_ARRAY_BUFFER, retainedVbo_);
-  // A buffer too small for the store is made again at the store's capacity and filled
-  // whole; otherwise only the written ranges go up.
+  // A buffer too small for the store (or four times too big) is made again at the
+  // store's capacity and filled whole; otherwise only the written ranges go up.
   auto upload = [&stats](GLenum target, size_t& capBytes, size_t elem, size_t size, size_t capacity, const void* data,
                          const std::vector<RetainedStream::Range>& dirty) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (size * elem > capBytes) {
+    if (size * elem > capBytes || capacity * elem * 4 < capBytes) {
       capBytes = capacity * elem;
       glBufferData(target, GLsizeiptr(capBytes), nullptr, GL_DYNAMIC_DRAW);
       glBufferSubData(target, 0, GLsizeiptr(size * elem), bytes);
@@ -881,6 +900,7 @@ bool GlBackend::WindowSize(int& w, int& h) const {
 void GlBackend::Present() {
   if (drawnDirect_) {
     SDL_GL_SwapWindow(window_);
+    presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     return;
   }
   if (!final_) return;
@@ -897,6 +917,7 @@ void GlBackend::Present() {
   glBlitFramebuffer(0, 0, final_->w, final_->h, ox, oy, ox + ow, oy + oh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);
+  presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {

@@ -35,6 +35,7 @@ struct ReuseFixture : PhysicsFixture {
 };
 
 TEST_F(ReuseFixture, PooledBodyFallsTheSameWayEachTimeItIsSwitchedOn) {
+  physics.Reserve(4, 8);  // kept records made ahead behave as new ones
   Box("Floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
   GameObject* ball = PooledBall(world, "Ball", Vec3(0, 3, 0), 0.5f);
   GameObject* other = PooledBall(world, "Other", Vec3(5, 3, 0), 0.5f);  // shares the spares
@@ -118,6 +119,24 @@ TEST_F(ReuseFixture, GrowingTriggerSphereEntersOnceAndLeavesWhenShrunk) {
     EXPECT_EQ(physics.stats().triggerPairs, size > 3.5f ? 1 : 0) << "box " << size;
   }
   EXPECT_EQ(probe->triggerCount("enter"), 2);
+}
+
+TEST(PhysicsOnFirstUse, AnEmptyWorldAnswersAndTheFirstBodyGetsItsSettings) {
+  World world;
+  PhysicsWorld physics{world};
+  physics.SetGravity(Vec3(0, -2, 0));  // before anything is in physics
+  RaycastHit hit;
+  EXPECT_FALSE(physics.Raycast(Ray{Vec3(0, 5, 0), Vec3(0, -1, 0)}, 10.0f, hit));
+  world.Frame(kStep);
+  EXPECT_EQ(physics.stats().bodies, 0);
+  EXPECT_EQ(physics.gravity(), Vec3(0, -2, 0));
+  GameObject* ball = world.CreateObject("Ball");
+  ball->AddComponent<SphereCollider>();
+  auto* rb = ball->AddComponent<Rigidbody>();
+  for (int i = 0; i < 10; ++i) world.Frame(kStep);
+  EXPECT_NEAR(rb->velocity().y, -2.0f * 10 * kStep, 1e-3f) << "the gravity set before is the world's";
+  ASSERT_TRUE(physics.Raycast(Ray{ball->transform().position() + Vec3(0, 5, 0), Vec3(0, -1, 0)}, 10.0f, hit));
+  EXPECT_EQ(hit.gameObject, ball);
 }
 
 TEST(BulletPool, HandsFreedBlocksOutAgainBySize) {
