@@ -3,17 +3,24 @@
 // summed up as one line per toy and mode:
 //
 //   toy=NAME mode=null|offscreen median_us=N p99_us=N draw_calls=N allocs=N frames=N
+//       tex_bytes=N tex_bytes_max=N buf_bytes=N
 //
 // draw_calls is the most any measured frame needed; allocs counts every heap
-// allocation over the measured frames (the target is 0). A toy joins with CALMORA_TOY_FRAMES in its
-// toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves each toy's last offscreen
-// frame.
+// allocation over the measured frames (the target is 0); tex_bytes and buf_bytes are the
+// texture and vertex / index / instance bytes sent to the GPU per measured frame on
+// average (0 on null devices), tex_bytes_max the most in one frame. A toy joins with
+// CALMORA_TOY_FRAMES in its toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves
+// each toy's last offscreen frame; `--warmup N` plays N frames before measuring in every
+// toy (3600: after a minute of play) instead of each toy's own warm-up. With
+// CALMORA_ALLOC_TRACE=1 in the environment each allocation in a measured frame prints its
+// call stack to stderr (AllocCounter.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -54,6 +61,7 @@ namespace {
 using toyframes::ToyCase;
 
 constexpr int kWarmupFrames = 240;  // loads, first draws, caches and pools settle
+int g_warmupFrames = -1;            // --warmup N for every toy; -1: each toy's own
 constexpr int kMeasuredFrames = 1200;
 
 std::string g_shotsDir;
@@ -63,6 +71,8 @@ struct Result {
   double medianUs = 0, p99Us = 0;
   uint64_t allocs = 0;  // heap allocations over all measured frames
   int frames = 0, drawCalls = 0;
+  double texBytes = 0, bufBytes = 0;  // per measured frame
+  size_t texBytesMax = 0;
 };
 std::vector<Result> g_results;
 
@@ -88,7 +98,8 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
     gm->startPlaying = true;
   }
   int frame = 0;
-  for (; frame < kWarmupFrames; ++frame) {
+  const int warmup = g_warmupFrames >= 0 ? g_warmupFrames : toy->warmupFrames > 0 ? toy->warmupFrames : kWarmupFrames;
+  for (; frame < warmup; ++frame) {
     toy->finger(app, frame);
     app.Frame(engine::App::kScriptFrame);
   }
@@ -96,19 +107,27 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
   std::vector<double> us;
   us.reserve(kMeasuredFrames);
   int drawCalls = 0;
+  size_t texBytes = 0, bufBytes = 0, texBytesMax = 0;
   const uint64_t allocs0 = benchutil::AllocationCount();
   uint64_t statsAllocs = 0;
   engine::RenderSystem* rs = engine::RenderSystem::Of(app.world());
   for (auto _ : state) {
+    benchutil::TraceAllocations(true);
     toy->finger(app, frame++);
     auto t0 = std::chrono::steady_clock::now();
     app.Frame(engine::App::kScriptFrame);
     auto t1 = std::chrono::steady_clock::now();
+    benchutil::TraceAllocations(false);
     double seconds = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(seconds);
     const uint64_t before = benchutil::AllocationCount();
     us.push_back(seconds * 1e6);  // reserved: no allocation
-    if (rs) drawCalls = std::max(drawCalls, rs->stats().drawCalls);
+    if (rs) {
+      drawCalls = std::max(drawCalls, rs->stats().drawCalls);
+      texBytes += rs->stats().textureBytesUploaded;
+      texBytesMax = std::max(texBytesMax, rs->stats().textureBytesUploaded);
+      bufBytes += rs->stats().bufferBytesUploaded;
+    }
     statsAllocs += benchutil::AllocationCount() - before;
   }
   const uint64_t allocs = benchutil::AllocationCount() - allocs0 - statsAllocs;
@@ -128,6 +147,11 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
   r.allocs = allocs;
   r.frames = int(us.size());
   r.drawCalls = drawCalls;
+  if (r.frames > 0) {
+    r.texBytes = double(texBytes) / r.frames;
+    r.bufBytes = double(bufBytes) / r.frames;
+  }
+  r.texBytesMax = texBytesMax;
   state.counters["draw_calls"] = drawCalls;
   state.counters["allocs"] = double(allocs);
   g_results.push_back(r);
@@ -140,6 +164,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc)
       g_shotsDir = argv[++i];
+    else if (std::strcmp(argv[i], "--warmup") == 0 && i + 1 < argc)
+      g_warmupFrames = std::max(0, std::atoi(argv[++i]));
     else
       args.push_back(argv[i]);
   }
@@ -160,7 +186,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const Result& r : g_results)
-    std::printf("toy=%s mode=%s median_us=%.0f p99_us=%.0f draw_calls=%d allocs=%llu frames=%d\n", r.toy.c_str(),
-                r.mode.c_str(), r.medianUs, r.p99Us, r.drawCalls, static_cast<unsigned long long>(r.allocs), r.frames);
+    std::printf(
+        "toy=%s mode=%s median_us=%.0f p99_us=%.0f draw_calls=%d allocs=%llu frames=%d tex_bytes=%.0f "
+        "tex_bytes_max=%zu buf_bytes=%.0f\n",
+        r.toy.c_str(), r.mode.c_str(), r.medianUs, r.p99Us, r.drawCalls, static_cast<unsigned long long>(r.allocs),
+        r.frames, r.texBytes, r.texBytesMax, r.bufBytes);
   return 0;
 }

@@ -48,6 +48,8 @@ void Impl::Sync(float dt) {
         dynamics.updateSingleAabb(c->object.get());
       } else if (c->childIndex >= 0 && b.compound) {
         b.compound->updateChildTransform(c->childIndex, inv * pose, true);
+      } else if (c == b.direct && !CanBeDirect(b, *c)) {
+        refreshList.push_back(c->collider);  // moved off the body: it becomes a compound child
       }
     }
   }
@@ -103,12 +105,13 @@ void MoveBodyTriggers(Impl& impl) {
 using physics_detail::Impl;
 
 void PhysicsWorld::SyncTransforms() {
+  if (!impl_) return;
   impl_->syncedFrame = world_.time().frameCount;
   impl_->Sync(world_.time().fixedDeltaTime);
 }
 
 void PhysicsWorld::FixedStep(float dt) {
-  if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+  if (!(dt > 0.0f) || !std::isfinite(dt) || !impl_) return;
   SyncTransforms();
   for (auto& b : impl_->bodies) b->preVelocity = b->body->getLinearVelocity();
   impl_->dynamics.detectAtStart = impl_->dirty;

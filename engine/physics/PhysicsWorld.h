@@ -14,7 +14,9 @@
 // object that got the down.
 //
 // Registered as system "physics" with order 100. Creating a PhysicsWorld adds it to its
-// World (and picks up colliders already enabled); destroying it removes it.
+// World (and picks up colliders already enabled); destroying it removes it. The Bullet
+// world behind it is made when the first collider or body joins: a screen without physics
+// pays nothing for it.
 #pragma once
 #include <memory>
 
@@ -58,6 +60,9 @@ class PhysicsWorld final : public EngineSystem {
   // layerMask: bits of the object layers hit (GameObject::layer()); -1 = every layer.
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask = -1);
   PhysicsStats stats() const;
+  // Makes room for this many bodies and colliders at once (a pool of objects built when a
+  // scene starts), so that switching them on, even the most ever, takes no memory.
+  void Reserve(int bodies, int colliders);
   World& world() const { return world_; }
 
   // Used by the components.
@@ -76,8 +81,11 @@ class PhysicsWorld final : public EngineSystem {
   void SyncTransforms();
 
  private:
+  physics_detail::Impl& Made();  // the Bullet side, made on first use
+
   World& world_;
-  std::unique_ptr<physics_detail::Impl> impl_;
+  std::unique_ptr<physics_detail::Impl> impl_;  // null until something joins
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::vector<Collider2D*> colliders2D_;
 };
 

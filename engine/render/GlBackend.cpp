@@ -204,6 +204,9 @@ class GlBackend final : public RenderBackend {
   std::unordered_map<uint32_t, GpuTexture> textures_;
   uint32_t nextTexture_ = 1;
   std::vector<uint32_t> releaseTextures_, releaseMeshes_;
+  // Set after each presented frame; the next frame waits for it, so at most one frame is
+  // queued ahead of the rasteriser (and its memory for binned work stays bounded).
+  GLsync presented_ = nullptr;
   uint32_t id_ = NextBackendId();  // stamped on the handles this backend makes
   static uint32_t NextBackendId() {
     static uint32_t next = 1;
@@ -213,6 +216,7 @@ class GlBackend final : public RenderBackend {
 
 GlBackend::~GlBackend() {
   if (context_) {
+    if (presented_) glDeleteSync(presented_);
     ReleaseQueued();
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     for (GpuMesh& m : meshes_) {
@@ -449,20 +453,32 @@ GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
     g->wrap = t->wrap;
   }
+  // An alpha picture is one red channel on the GPU, read back as white with that alpha.
+  const bool alpha = t->format() == TextureFormat::Alpha8;
+  const GLenum layout = alpha ? GL_RED : GL_RGBA;
+  if (full && alpha) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  }
   if (full || t->gpuSizeChanged) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels());
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0, layout, GL_UNSIGNED_BYTE,
+                 t->pixels());
     stats.textureBytesUploaded += t->byteSize();
     t->gpuSizeChanged = false;
     t->ClearDirty();
+    t->UploadedWhole();
   } else if (t->hasDirtyRows()) {
     // Only the dirty rectangle: rows dirtyMin..dirtyMax, columns dirtyXMin..dirtyXMax.
     int y0 = t->dirtyMin(), rows = t->dirtyMax() - y0 + 1;
     int x0 = std::max(t->dirtyXMin(), 0), cols = std::min(t->dirtyXMax(), t->width() - 1) - x0 + 1;
+    const size_t bpp = size_t(t->bytesPerPixel());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, t->width());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                    t->pixels() + (size_t(y0) * size_t(t->width()) + size_t(x0)) * 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, layout, GL_UNSIGNED_BYTE,
+                    t->pixels() + (size_t(y0) * size_t(t->width()) + size_t(x0)) * bpp);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    stats.textureBytesUploaded += size_t(rows) * size_t(cols) * 4;
+    stats.textureBytesUploaded += size_t(rows) * size_t(cols) * bpp;
     t->ClearDirty();
   }
   return g->id;
@@ -782,6 +798,11 @@ void GlBackend::DrawOverlay(const OverlayBatch& ov, RenderStats& stats) {
 }
 
 void GlBackend::Render(const FrameData& f, RenderStats& stats) {
+  if (presented_) {
+    glClientWaitSync(presented_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(250) * 1000 * 1000);  // 250 ms at most
+    glDeleteSync(presented_);
+    presented_ = nullptr;
+  }
   ReleaseQueued();
   int w = std::max(f.width, 1), h = std::max(f.height, 1);
   bool direct = false;
@@ -807,7 +828,17 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   stream(GL_ELEMENT_ARRAY_BUFFER, si, f.streamIndices.data());
   glBindVertexArray(0);
   stats.bufferBytesUploaded += ib + sb + si;
-  if (f.retained) UploadRetained(*f.retained, stats);
+  if (f.retained) {
+    UploadRetained(*f.retained, stats);
+  } else if (retainedVBytes_ || retainedIBytes_) {
+    // The line store is empty: its copy goes too.
+    glBindVertexArray(retainedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, retainedVbo_);
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
+    glBindVertexArray(0);
+    retainedVBytes_ = retainedIBytes_ = 0;
+  }
 
   glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : scene_.fbo);
   glViewport(0, 0, w, h);
@@ -834,12 +865,12 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
 void GlBackend::UploadRetained(const RetainedStream& r, RenderStats& stats) {
   glBindVertexArray(retainedVao_);
   glBindBuffer(GL_ARRAY_BUFFER, retainedVbo_);
-  // A buffer too small for the store is made again at the store's capacity and filled
-  // whole; otherwise only the written ranges go up.
+  // A buffer too small for the store (or four times too big) is made again at the
+  // store's capacity and filled whole; otherwise only the written ranges go up.
   auto upload = [&stats](GLenum target, size_t& capBytes, size_t elem, size_t size, size_t capacity, const void* data,
                          const std::vector<RetainedStream::Range>& dirty) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (size * elem > capBytes) {
+    if (size * elem > capBytes || capacity * elem * 4 < capBytes) {
       capBytes = capacity * elem;
       glBufferData(target, GLsizeiptr(capBytes), nullptr, GL_DYNAMIC_DRAW);
       glBufferSubData(target, 0, GLsizeiptr(size * elem), bytes);
@@ -869,6 +900,7 @@ bool GlBackend::WindowSize(int& w, int& h) const {
 void GlBackend::Present() {
   if (drawnDirect_) {
     SDL_GL_SwapWindow(window_);
+    presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     return;
   }
   if (!final_) return;
@@ -885,6 +917,7 @@ void GlBackend::Present() {
   glBlitFramebuffer(0, 0, final_->w, final_->h, ox, oy, ox + ow, oy + oh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);
+  presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {

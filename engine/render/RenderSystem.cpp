@@ -11,6 +11,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/GpuRelease.h"
 #include "engine/render/Hash.h"
+#include "engine/render/UiAtlas.h"
 #include "engine/render/LineGeometry.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/Renderers.h"
@@ -24,8 +25,10 @@ struct ReleaseQueue {
   std::vector<std::pair<uint32_t, uint32_t>> textures, meshes;  // owner, handle
 };
 ReleaseQueue& Releases() {
-  static ReleaseQueue q;
-  return q;
+  // Never destroyed: textures held by other statics (the sprite table) are released
+  // into it while the process exits.
+  static ReleaseQueue* q = new ReleaseQueue;
+  return *q;
 }
 }  // namespace
 void ReleaseGpuTexture(uint32_t owner, uint32_t h) {
@@ -98,6 +101,7 @@ struct RenderSystem::Impl {
   std::vector<MaterialPtr> lineMaterials;  // one per blending of line materials, kept for the run
   LineStore lineStore;                     // lines kept from frame to frame
   uint64_t hash = 0;
+  UiAtlas uiAtlas;  // the overlay's page of small pictures
 
   void Build(World& world);
   void BuildPass(World& world, Camera& cam);
@@ -454,6 +458,7 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, const AppConfig
 
 RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
     : world_(world), backend_(std::move(backend)), impl_(std::make_unique<Impl>()) {
+  overlay_.SetAtlas(&impl_->uiAtlas);
   overlay_.Clear(world.screen().width, world.screen().height);
   World* w = &world;
   world.SetScreenRayProvider([w](Vec2 p, Ray& ray) {
@@ -473,6 +478,7 @@ RenderSystem* RenderSystem::Of(const World& world) {
 }
 
 bool RenderSystem::hasGpu() const { return backend_->hasGpu(); }
+void RenderSystem::ReserveLines(size_t vertices) { impl_->lineStore.Reserve(vertices); }
 Camera* RenderSystem::mainCamera() const { return Camera::main(world_); }
 
 void RenderSystem::Draw() {
@@ -490,6 +496,7 @@ void RenderSystem::Draw() {
     lastFrameHash_ = 0;
   }
   impl_->Build(world_);
+  overlay_.Seal();
   impl_->frame.overlay = &overlay_;
   uint64_t h = impl_->Hash();
   stats_.drawCalls = 0;
