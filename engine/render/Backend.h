@@ -57,6 +57,11 @@ struct FrameData {
   PostProcessProfile profile;
   const OverlayBatch* overlay = nullptr;
   float time = 0.0f;
+  // What differs from the previous frame: the pixels x0, y0, x1, y1 (origin bottom left)
+  // that may change. A backend that kept the previous picture redraws only them; one
+  // that did not (or fullRedraw) draws everything.
+  bool fullRedraw = true;
+  Vec4 damage{0.0f};
 };
 
 class RenderBackend {
