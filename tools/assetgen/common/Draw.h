@@ -23,6 +23,8 @@ inline Rgba Hex(uint32_t v, float a = 1.0f) {
 inline Rgba Mix(Rgba a, Rgba b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
+// Mix with t clamped to 0..1.
+inline Rgba Lerp(Rgba a, Rgba b, float t) { return Mix(a, b, std::clamp(t, 0.0f, 1.0f)); }
 // Source-over of a straight-alpha colour onto a straight-alpha pixel.
 inline Rgba Over(Rgba dst, Rgba src) {
   float a = src.a + dst.a * (1 - src.a);
@@ -54,21 +56,24 @@ inline float Capsule(float x, float y, float ax, float ay, float bx, float by, f
   return Segment(x, y, ax, ay, bx, by) - r;
 }
 
-// A hash of a lattice point in 0..1.
-inline float Hash(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+// A hash of a lattice point in 0..1; seeds give independent lattices (seed 0 is the
+// unseeded one).
+inline float Hash(int x, int y, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
+inline float Hash(int x, int y) { return Hash(x, y, 0u); }
 // Smooth value noise in 0..1 on a lattice of `cell` pixels.
-inline float Noise(float x, float y, float cell) {
+inline float Noise(float x, float y, float cell, uint32_t seed) {
   x /= cell, y /= cell;
   int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
   float fx = x - ix, fy = y - iy;
   fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
-  float a = Hash(ix, iy), b = Hash(ix + 1, iy), c = Hash(ix, iy + 1), d = Hash(ix + 1, iy + 1);
+  float a = Hash(ix, iy, seed), b = Hash(ix + 1, iy, seed), c = Hash(ix, iy + 1, seed), d = Hash(ix + 1, iy + 1, seed);
   return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
 }
+inline float Noise(float x, float y, float cell) { return Noise(x, y, cell, 0u); }
 // Value noise in 0..1 around a ring (angle in turns), periodic over `cells` cells.
 inline float RingNoise(float turns, int cells, uint32_t seed) {
   auto hash = [seed](int i) {

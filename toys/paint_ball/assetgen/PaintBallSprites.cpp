@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Png.h"
 
 namespace {
+
+using assetgen::Smooth;
 
 constexpr float kPi = 3.14159265f;
 
@@ -32,11 +35,6 @@ Rgba Mix(Rgba a, Rgba b, float t) {
 }
 
 Rgba Shade(Rgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
 
 // Smooth minimum: shapes that meet flow into each other like liquid.
 float SMin(float a, float b, float k) {

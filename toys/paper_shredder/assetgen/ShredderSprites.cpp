@@ -9,19 +9,17 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/common/Draw.h"
 #include "tools/assetgen/common/Png.h"
 
 namespace {
+
+using assetgen::Smooth;
 
 struct Rgb {
   float r, g, b;
 };
 Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
 // u, v in 0..1, v up.
 Rgb Photo(float u, float v) {
   Rgb sky = Mix(Rgb{0.99f, 0.72f, 0.45f}, Rgb{0.36f, 0.45f, 0.78f}, Smooth(0.45f, 1.0f, v));

@@ -11,36 +11,15 @@
 #include "tools/assetgen/Generator.h"
 
 #include "tools/assetgen/common/Draw.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Sprite.h"
 
 namespace {
+
+using assetgen::WriteSprite;
 
 using assetgen::Noise;
 using assetgen::Rgba;
 using assetgen::Smooth;
-
-template <class Shade>
-void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, int h, float ppu, Shade shade) {
-  constexpr int kSub = 2;
-  std::vector<uint8_t> png(static_cast<size_t>(w * h * 4));
-  for (int py = 0; py < h; ++py)
-    for (int px = 0; px < w; ++px) {
-      float acc[4] = {0, 0, 0, 0};
-      for (int sy = 0; sy < kSub; ++sy)
-        for (int sx = 0; sx < kSub; ++sx) {
-          float fx = px + (sx + 0.5f) / kSub, fy = h - (py + (sy + 0.5f) / kSub);  // y up
-          Rgba c = shade(fx, fy, w, h);
-          acc[0] += c.r * c.a, acc[1] += c.g * c.a, acc[2] += c.b * c.a, acc[3] += c.a;
-        }
-      size_t o = static_cast<size_t>((py * w + px) * 4);
-      auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-      for (int k = 0; k < 3; ++k) png[o + static_cast<size_t>(k)] = byte(acc[3] > 0 ? acc[k] / acc[3] : 0);
-      png[o + 3] = byte(acc[3] / (kSub * kSub));
-    }
-  std::string base = (ctx.spritesDir() / name).string();
-  assetgen::WritePng((base + ".png").c_str(), w, h, png.data());
-  std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
-}
 
 void Generate(const assetgen::Context& ctx) {
   // Desk: 9 x 16 units of a warm grey felt mat, mid-toned so both the overlay's white

@@ -10,57 +10,18 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Draw.h"
+#include "tools/assetgen/common/Sprite.h"
 
 namespace {
 
-struct Rgba {
-  float r, g, b, a;
-};
+using assetgen::Hash;
+using assetgen::Noise;
+using assetgen::Smooth;
 
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
+using assetgen::WriteSprite;
 
-float Hash(int x, int y, int seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-               static_cast<uint32_t>(seed) * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
-float Noise(float x, float y, float cell, int seed) {
-  x /= cell, y /= cell;
-  int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-  float fx = x - ix, fy = y - iy;
-  fx = fx * fx * (3 - 2 * fx), fy = fy * fy * (3 - 2 * fy);
-  float a = Hash(ix, iy, seed), b = Hash(ix + 1, iy, seed), c = Hash(ix, iy + 1, seed), d = Hash(ix + 1, iy + 1, seed);
-  return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
-}
-
-template <class Shade>
-void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, int h, float ppu, Shade shade) {
-  constexpr int kSub = 2;
-  std::vector<uint8_t> png(static_cast<size_t>(w * h * 4));
-  for (int py = 0; py < h; ++py)
-    for (int px = 0; px < w; ++px) {
-      float acc[4] = {0, 0, 0, 0};
-      for (int sy = 0; sy < kSub; ++sy)
-        for (int sx = 0; sx < kSub; ++sx) {
-          float fx = px + (sx + 0.5f) / kSub, fy = h - (py + (sy + 0.5f) / kSub);  // y up
-          Rgba c = shade(fx, fy, w, h);
-          acc[0] += c.r * c.a, acc[1] += c.g * c.a, acc[2] += c.b * c.a, acc[3] += c.a;
-        }
-      size_t o = static_cast<size_t>((py * w + px) * 4);
-      auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-      for (int k = 0; k < 3; ++k) png[o + static_cast<size_t>(k)] = byte(acc[3] > 0 ? acc[k] / acc[3] : 0);
-      png[o + 3] = byte(acc[3] / (kSub * kSub));
-    }
-  std::string base = (ctx.spritesDir() / name).string();
-  assetgen::WritePng(base + ".png", w, h, png.data());
-  std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
-}
+using Rgba = assetgen::Rgba;
 
 void Generate(const assetgen::Context& ctx) {
   // Wall: 40 x 30 units of square tiles (2 units a side), lit from above the stove.

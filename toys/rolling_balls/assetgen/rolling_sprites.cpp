@@ -10,32 +10,19 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Draw.h"
+#include "tools/assetgen/common/Sprite.h"
 
 namespace {
 
+using assetgen::Hash;
+using assetgen::Smooth;
+
+using assetgen::WriteSprite;
+
 constexpr float kPi = 3.14159265f;
 
-struct Rgba {
-  float r, g, b, a;
-};
-
-Rgba Lerp(Rgba a, Rgba b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-float Smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
-float Hash(int x, int y, int seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-               static_cast<uint32_t>(seed) * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
+using Rgba = assetgen::Rgba;
 
 // Value noise on a lattice of `cell` pixels, wrapping every `period` cells in x.
 float Noise(float x, float y, float cell, int seed, int period = 1 << 20) {
@@ -46,30 +33,6 @@ float Noise(float x, float y, float cell, int seed, int period = 1 << 20) {
   auto h = [&](int a, int b) { return Hash(((a % period) + period) % period, b, seed); };
   float a = h(ix, iy), b = h(ix + 1, iy), c = h(ix, iy + 1), d = h(ix + 1, iy + 1);
   return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
-}
-
-template <class Shade>
-void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, int h, float ppu, Shade shade,
-                 float pivotY = 0.5f) {
-  constexpr int kSub = 2;
-  std::vector<uint8_t> png(static_cast<size_t>(w * h * 4));
-  for (int py = 0; py < h; ++py)
-    for (int px = 0; px < w; ++px) {
-      float acc[4] = {0, 0, 0, 0};
-      for (int sy = 0; sy < kSub; ++sy)
-        for (int sx = 0; sx < kSub; ++sx) {
-          float fx = px + (sx + 0.5f) / kSub, fy = h - (py + (sy + 0.5f) / kSub);  // y up
-          Rgba c = shade(fx, fy, w, h);
-          acc[0] += c.r * c.a, acc[1] += c.g * c.a, acc[2] += c.b * c.a, acc[3] += c.a;
-        }
-      size_t o = static_cast<size_t>((py * w + px) * 4);
-      auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-      for (int k = 0; k < 3; ++k) png[o + static_cast<size_t>(k)] = byte(acc[3] > 0 ? acc[k] / acc[3] : 0);
-      png[o + 3] = byte(acc[3] / (kSub * kSub));
-    }
-  std::string base = (ctx.spritesDir() / name).string();
-  assetgen::WritePng(base + ".png", w, h, png.data());
-  std::ofstream(base + ".json") << "{\"pivot\": [0.5, " << pivotY << "], \"pixelsPerUnit\": " << ppu << "}\n";
 }
 
 // A glass marble's wrap: clear tinted glass with two ribbons of colour twisting round it.
