@@ -82,11 +82,7 @@ class DamageTest : public RenderFixture {
     return {
         {"a sprite moves", [](Scene& s) { s.mover->transform().SetPosition(Vec3(-1.2f, 3.3f, 0.0f)); }, true},
         {"a sprite changes colour", [](Scene& s) { s.tinted->color = Color(0.3f, 1, 0.5f, 1); }, true},
-        {"overlapping sprites swap order",
-         [](Scene& s) {
-           s.under->sortingOrder = 3;
-         },
-         true},
+        {"overlapping sprites swap order", [](Scene& s) { s.under->sortingOrder = 3; }, true},
         {"a sprite appears", [](Scene& s) { s.late->SetActive(true); }, true},
         {"a sprite goes", [](Scene& s) { s.mover->gameObject()->SetActive(false); }, true},
         {"texture pixels change",
@@ -97,8 +93,7 @@ class DamageTest : public RenderFixture {
          true},
         {"the overlay card moves", [](Scene& s) { s.card += Vec2(7.0f, 5.0f); }, true},
         {"a lit cube turns",
-         [](Scene& s) { s.cube->transform().SetRotation(glm::angleAxis(0.9f, glm::normalize(Vec3(1, 1, 0)))); },
-         true},
+         [](Scene& s) { s.cube->transform().SetRotation(glm::angleAxis(0.9f, glm::normalize(Vec3(1, 1, 0)))); }, true},
         {"two distant things change at once",
          [](Scene& s) {
            s.late->transform().SetPosition(Vec3(2.2f, -3.3f, 0.0f));
