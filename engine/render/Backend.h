@@ -30,8 +30,21 @@ struct DrawItem {
   const Texture* texture;  // stream draws: the sprite texture (nullptr = material's)
   uint32_t firstInstance;  // into FrameData::instances
   uint32_t instanceCount;
-  uint32_t firstIndex;  // stream draws: into FrameData::streamIndices
+  uint32_t firstIndex;  // stream draws: into FrameData::streamIndices (retained: into its indices)
   uint32_t indexCount;
+  bool retained = false;  // stream draw from FrameData::retained instead of the frame's stream
+};
+
+// Geometry kept from frame to frame (the line store, LineGeometry.h): the backend keeps a
+// copy and, after the first frame, takes only the ranges written since it last drew.
+struct RetainedStream {
+  struct Range {
+    uint32_t first = 0, count = 0;  // elements
+  };
+  std::vector<StreamVertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<Range> dirtyVertices, dirtyIndices;  // written since the backend last drew
+  uint64_t version = 0;                            // moves with every write
 };
 
 struct CameraPass {
@@ -56,6 +69,7 @@ struct FrameData {
   bool post = false;
   PostProcessProfile profile;
   const OverlayBatch* overlay = nullptr;
+  const RetainedStream* retained = nullptr;  // for the items marked retained
   float time = 0.0f;
   // What differs from the previous frame: the pixels x0, y0, x1, y1 (origin bottom left)
   // that may change. A backend that kept the previous picture redraws only them; one

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/core/FileRead.h"
@@ -203,6 +204,11 @@ class GlBackend final : public RenderBackend {
   SceneProgram programs_[7];
   GLuint overlayProgram_ = 0, brightProgram_ = 0, blurProgram_ = 0, compositeProgram_ = 0;
   GLuint emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, instanceVbo_ = 0;
+  // The line store's copy (RetainedStream): sized to the store's capacity, then written
+  // range by range.
+  GLuint retainedVao_ = 0, retainedVbo_ = 0, retainedIbo_ = 0;
+  size_t retainedVBytes_ = 0, retainedIBytes_ = 0;
+  void UploadRetained(const RetainedStream& r, RenderStats& stats);
   GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
   GLuint white_ = 0;
   // Bloom stages (bright pass, then blurred across, down, across, down), each kept in
@@ -297,21 +303,24 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
-  glGenVertexArrays(1, &streamVao_);
-  glGenBuffers(1, &streamVbo_);
-  glGenBuffers(1, &streamIbo_);
-  glBindVertexArray(streamVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
-                        reinterpret_cast<void*>(offsetof(StreamVertex, position)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
-                        reinterpret_cast<void*>(offsetof(StreamVertex, uv)));
-  glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex),
-                        reinterpret_cast<void*>(offsetof(StreamVertex, color)));
+  for (auto [vao, vbo, ibo] :
+       {std::tuple{&streamVao_, &streamVbo_, &streamIbo_}, std::tuple{&retainedVao_, &retainedVbo_, &retainedIbo_}}) {
+    glGenVertexArrays(1, vao);
+    glGenBuffers(1, vbo);
+    glGenBuffers(1, ibo);
+    glBindVertexArray(*vao);
+    glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, *ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
+                          reinterpret_cast<void*>(offsetof(StreamVertex, position)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
+                          reinterpret_cast<void*>(offsetof(StreamVertex, uv)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex),
+                          reinterpret_cast<void*>(offsetof(StreamVertex, color)));
+  }
   glGenVertexArrays(1, &overlayVao_);
   glGenBuffers(1, &overlayVbo_);
   glGenBuffers(1, &overlayIbo_);
@@ -671,7 +680,7 @@ void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, const Box& 
       stats.triangles += int(g.indexCount / 3 * d.instanceCount);
     } else {
       ApplyMaterial(p, *d.material, f, pass, d.texture, stats);
-      glBindVertexArray(streamVao_);
+      glBindVertexArray(d.retained ? retainedVao_ : streamVao_);
       glVertexAttrib3f(1, 0, 0, -1);
       glVertexAttrib4f(5, 1, 0, 0, 0);
       glVertexAttrib4f(6, 0, 1, 0, 0);
@@ -882,6 +891,7 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   stream(GL_ELEMENT_ARRAY_BUFFER, si, f.streamIndices.data());
   glBindVertexArray(0);
   stats.bufferBytesUploaded += ib + sb + si;
+  if (f.retained) UploadRetained(*f.retained, stats);
 
   const bool sceneInWindow = direct && !f.post;
   glBindFramebuffer(GL_FRAMEBUFFER, sceneInWindow ? 0 : scene_.fbo);
@@ -910,6 +920,35 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   lastBloom_ = bloom;
   keptW_ = w;
   keptH_ = h;
+}
+
+void GlBackend::UploadRetained(const RetainedStream& r, RenderStats& stats) {
+  glBindVertexArray(retainedVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, retainedVbo_);
+  // A buffer too small for the store is made again at the store's capacity and filled
+  // whole; otherwise only the written ranges go up.
+  auto upload = [&stats](GLenum target, size_t& capBytes, size_t elem, size_t size, size_t capacity, const void* data,
+                         const std::vector<RetainedStream::Range>& dirty) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (size * elem > capBytes) {
+      capBytes = capacity * elem;
+      glBufferData(target, GLsizeiptr(capBytes), nullptr, GL_DYNAMIC_DRAW);
+      glBufferSubData(target, 0, GLsizeiptr(size * elem), bytes);
+      stats.bufferBytesUploaded += size * elem;
+      return;
+    }
+    for (const RetainedStream::Range& d : dirty) {
+      if (d.first >= size) continue;
+      const size_t count = std::min<size_t>(d.count, size - d.first);
+      glBufferSubData(target, GLintptr(d.first * elem), GLsizeiptr(count * elem), bytes + d.first * elem);
+      stats.bufferBytesUploaded += count * elem;
+    }
+  };
+  upload(GL_ARRAY_BUFFER, retainedVBytes_, sizeof(StreamVertex), r.vertices.size(), r.vertices.capacity(),
+         r.vertices.data(), r.dirtyVertices);
+  upload(GL_ELEMENT_ARRAY_BUFFER, retainedIBytes_, 4, r.indices.size(), r.indices.capacity(), r.indices.data(),
+         r.dirtyIndices);
+  glBindVertexArray(0);
 }
 
 bool GlBackend::WindowSize(int& w, int& h) const {

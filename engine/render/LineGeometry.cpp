@@ -25,9 +25,10 @@ struct Writer {
   std::vector<uint32_t>& idx;
   uint32_t prevPair = 0;
   bool hasPrev = false;
+  uint32_t base = 0;  // the index of v's first vertex in the buffer it goes into
 
   void Pair(const Vec3& a, const Vec3& b, float u, uint32_t col) {
-    const uint32_t n = uint32_t(v.size());
+    const uint32_t n = base + uint32_t(v.size());
     v.push_back(StreamVertex{a, Vec2(u, 0.0f), col});
     v.push_back(StreamVertex{b, Vec2(u, 1.0f), col});
     if (hasPrev)
@@ -37,14 +38,14 @@ struct Writer {
   }
   // Rim points c + (a cos s + b sin s) r for s in [0, sweep]; the centre has v = 0.5.
   void Fan(const Vec3& c, const Vec3& a, const Vec3& b, float r, float u, uint32_t col, int steps, float sweep) {
-    const uint32_t base = uint32_t(v.size());
+    const uint32_t first = base + uint32_t(v.size());
     v.push_back(StreamVertex{c, Vec2(u, 0.5f), col});
     for (int s = 0; s <= steps; ++s) {
       float ang = sweep * float(s) / float(steps);
       v.push_back(StreamVertex{c + (a * std::cos(ang) + b * std::sin(ang)) * r, Vec2(u, 0.0f), col});
     }
     for (int s = 0; s < steps; ++s)
-      for (uint32_t i : {base, base + 1 + uint32_t(s), base + 2 + uint32_t(s)}) idx.push_back(i);
+      for (uint32_t i : {first, first + 1 + uint32_t(s), first + 2 + uint32_t(s)}) idx.push_back(i);
   }
 };
 
@@ -178,6 +179,11 @@ float TotalLength(const LineRenderer& lr, bool loop, const Shape& shape) {
 
 // What a line's body was made from, the body itself, and where its walk stopped.
 struct LineStripCache {
+  uint64_t uid = NextUid();  // the line, for the line store
+  static uint64_t NextUid() {
+    static uint64_t next = 0;
+    return ++next;
+  }
   uint32_t shapeVersion = 0;
   uint32_t transformVersion = 0;
   Vec3 view{0.0f};
@@ -254,6 +260,174 @@ void AppendLineGeometry(const LineRenderer& lr, const Vec3& viewDirection, const
   Walk walk;
   if (!shape.Body(w, walk)) return;
   shape.Finish(w, walk);
+}
+
+// --- the line store ---
+
+namespace {
+// What a slot's triangles were made from; a line drawn differently is laid out again.
+struct SlotKey {
+  uint64_t uid = 0;
+  uint32_t shapeVersion = 0, transformVersion = 0;
+  Vec3 view{0.0f};
+  Color tint{0.0f}, color{0.0f};
+  LineVertexColor mode = LineVertexColor::Multiply;
+  float width = 0.0f;
+  bool useWorldSpace = true;
+  int corner = 0;
+  bool operator==(const SlotKey&) const = default;
+};
+constexpr uint32_t kMinSlotVertices = 64, kMinSlotIndices = 192;
+constexpr size_t kReservedVertices = size_t(1) << 17, kReservedIndices = size_t(1) << 18;
+constexpr size_t kMaxDirtyRanges = 64;
+
+void Mark(std::vector<RetainedStream::Range>& ranges, uint32_t first, uint32_t count) {
+  if (count == 0) return;
+  if (!ranges.empty()) {
+    RetainedStream::Range& last = ranges.back();
+    const uint32_t end = last.first + last.count;
+    if ((first >= last.first && first <= end) || ranges.size() >= kMaxDirtyRanges) {
+      // Touching the last range (or out of room): one range covers both.
+      const uint32_t lo = std::min(last.first, first), hi = std::max(end, first + count);
+      last = RetainedStream::Range{lo, hi - lo};
+      return;
+    }
+  }
+  ranges.push_back(RetainedStream::Range{first, count});
+}
+}  // namespace
+
+struct LineStore::Slot {
+  SlotKey key;
+  Walk walk;
+  uint32_t lastPair = 0;
+  bool hasPair = false;
+  uint32_t v0 = 0, vcap = 0, vbody = 0;  // first vertex, room, vertices before the last pair
+  uint32_t i0 = 0, icap = 0, ibody = 0;
+};
+
+LineStore::LineStore() = default;
+LineStore::~LineStore() = default;
+size_t LineStore::slotCount() const { return slots_.size(); }
+
+bool LineStore::Keeps(const LineRenderer& lr) {
+  const bool loop = lr.loop && lr.positions().size() > 2;
+  return !loop && lr.numCapVertices <= 0 && lr.startWidth == lr.endWidth && lr.startColor == lr.endColor;
+}
+
+void LineStore::MarkVertices(uint32_t first, uint32_t count) {
+  Mark(stream_.dirtyVertices, first, count);
+  ++stream_.version;
+}
+void LineStore::MarkIndices(uint32_t first, uint32_t count) {
+  Mark(stream_.dirtyIndices, first, count);
+  ++stream_.version;
+}
+
+void LineStore::DropFrom(size_t slot) {
+  if (slot >= slots_.size()) return;
+  stream_.vertices.resize(slots_[slot].v0);
+  stream_.indices.resize(slots_[slot].i0);
+  slots_.resize(slot);
+  ++stream_.version;
+}
+
+bool LineStore::Emit(const LineRenderer& lr, const Vec3& viewDirection, const Color& tint, LineVertexColor mode,
+                     uint32_t& first, uint32_t& count) {
+  const size_t n = lr.positions().size();
+  if (n < 2) return false;
+  if (!lr.renderCache_) lr.renderCache_.reset(new LineStripCache());
+  SlotKey key;
+  key.uid = lr.renderCache_->uid;
+  key.shapeVersion = lr.shapeVersion();
+  key.transformVersion = lr.useWorldSpace ? 0u : lr.transform().version();
+  key.view = viewDirection;
+  key.tint = tint;
+  key.color = lr.startColor;
+  key.mode = mode;
+  key.width = lr.startWidth;
+  key.useWorldSpace = lr.useWorldSpace;
+  key.corner = lr.numCornerVertices;
+  const Shape shape{lr, viewDirection, tint, mode, false, false, 0.0f};
+
+  if (cursor_ < slots_.size() && slots_[cursor_].key == key && slots_[cursor_].walk.next <= n) {
+    Slot& s = slots_[cursor_];
+    if (s.walk.next < n) {
+      // New points: their triangles and the new last pair go after the body.
+      scratch_.clear();
+      scratchIdx_.clear();
+      Walk walk = s.walk;
+      Writer w{scratch_, scratchIdx_, s.lastPair, s.hasPair, s.v0 + s.vbody};
+      shape.Body(w, walk);
+      const uint32_t bodyV = uint32_t(scratch_.size()), bodyI = uint32_t(scratchIdx_.size());
+      const uint32_t lastPair = w.prevPair;
+      const bool hasPair = w.hasPrev;
+      shape.Finish(w, walk);
+      if (s.vbody + scratch_.size() <= s.vcap && s.ibody + scratchIdx_.size() <= s.icap) {
+        std::copy(scratch_.begin(), scratch_.end(), stream_.vertices.begin() + (s.v0 + s.vbody));
+        std::copy(scratchIdx_.begin(), scratchIdx_.end(), stream_.indices.begin() + (s.i0 + s.ibody));
+        MarkVertices(s.v0 + s.vbody, uint32_t(scratch_.size()));
+        MarkIndices(s.i0 + s.ibody, uint32_t(scratchIdx_.size()));
+        s.vbody += bodyV;
+        s.ibody += bodyI;
+        s.walk = walk;
+        s.lastPair = lastPair;
+        s.hasPair = hasPair;
+      } else {
+        DropFrom(cursor_);  // out of room: this slot and the ones after it are laid out again
+      }
+    }
+    if (cursor_ < slots_.size()) {
+      first = slots_[cursor_].i0;
+      count = slots_[cursor_].icap;
+      ++cursor_;
+      return true;
+    }
+  }
+
+  // A new slot at the end, after dropping what no longer matches (a line without two
+  // distinct points draws nothing and leaves the slots alone).
+  bool distinct = false;
+  for (size_t i = 1; i < n && !distinct; ++i) distinct = glm::length(shape.At(i) - shape.At(0)) > 1e-7f;
+  if (!distinct) return false;
+  DropFrom(cursor_);
+  if (stream_.vertices.capacity() < kReservedVertices) {
+    slots_.reserve(256);
+    stream_.vertices.reserve(kReservedVertices);
+    stream_.indices.reserve(kReservedIndices);
+    stream_.dirtyVertices.reserve(kMaxDirtyRanges);
+    stream_.dirtyIndices.reserve(kMaxDirtyRanges);
+  }
+  Slot s;
+  s.key = key;
+  s.v0 = uint32_t(stream_.vertices.size());
+  s.i0 = uint32_t(stream_.indices.size());
+  Writer w{stream_.vertices, stream_.indices};
+  if (!shape.Body(w, s.walk)) return false;  // nothing was written
+  s.lastPair = w.prevPair;
+  s.hasPair = w.hasPrev;
+  s.vbody = uint32_t(stream_.vertices.size()) - s.v0;
+  s.ibody = uint32_t(stream_.indices.size()) - s.i0;
+  shape.Finish(w, s.walk);
+  const uint32_t usedV = uint32_t(stream_.vertices.size()) - s.v0, usedI = uint32_t(stream_.indices.size()) - s.i0;
+  s.vcap = std::max(kMinSlotVertices, usedV * 2);
+  s.icap = std::max(kMinSlotIndices, usedI * 2);
+  stream_.vertices.resize(size_t(s.v0) + s.vcap);
+  stream_.indices.resize(size_t(s.i0) + s.icap, s.v0);  // room: empty triangles
+  MarkVertices(s.v0, s.vcap);
+  MarkIndices(s.i0, s.icap);
+  slots_.push_back(s);
+  first = s.i0;
+  count = s.icap;
+  ++cursor_;
+  return true;
+}
+
+void LineStore::EndFrame() { DropFrom(cursor_); }
+
+void LineStore::Uploaded() {
+  stream_.dirtyVertices.clear();
+  stream_.dirtyIndices.clear();
 }
 
 }  // namespace engine

@@ -32,4 +32,50 @@ enum class LineVertexColor : uint8_t { Multiply, TintOnly };
 void AppendLineGeometry(const LineRenderer& line, const Vec3& viewDirection, const Color& tint, LineVertexColor mode,
                         std::vector<StreamVertex>& stream, std::vector<uint32_t>& indices);
 
+// The line store: lines that can be kept (one width and colour, no caps, not a loop) live
+// in a vertex and index buffer kept from frame to frame instead of the frame's stream.
+// Each line drawn gets a slot with room to grow (twice what it holds when it is laid
+// out); the slot's unused indices are empty triangles, so a run of slots is one draw in
+// the lines' own order. A line that gained points writes only its new triangles and its
+// last pair; the backend takes only the written ranges (RetainedStream). A frame whose
+// lines differ from the last frame's from some slot on lays them out again from that
+// slot; so does a slot that runs out of room (amortised by the doubling).
+//
+//   store.BeginFrame();
+//   if (LineStore::Keeps(line) && store.Emit(line, view, tint, mode, first, count)) ...
+//   store.EndFrame();        // drops the slots of lines no longer drawn
+//   ... backend draws frame.retained = &store.stream() ...
+//   store.Uploaded();        // the backend has every written range
+class LineStore {
+ public:
+  LineStore();
+  ~LineStore();
+  LineStore(const LineStore&) = delete;
+  LineStore& operator=(const LineStore&) = delete;
+
+  static bool Keeps(const LineRenderer& line);
+  void BeginFrame() { cursor_ = 0; }
+  // Brings the line's slot up to date; first / count are its range in stream().indices.
+  // false when the line has nothing to draw.
+  bool Emit(const LineRenderer& line, const Vec3& viewDirection, const Color& tint, LineVertexColor mode,
+            uint32_t& first, uint32_t& count);
+  void EndFrame();
+  void Uploaded();
+  const RetainedStream& stream() const { return stream_; }
+  size_t slotCount() const;
+
+  struct Slot;
+
+ private:
+  void DropFrom(size_t slot);
+  void MarkVertices(uint32_t first, uint32_t count);
+  void MarkIndices(uint32_t first, uint32_t count);
+
+  RetainedStream stream_;
+  std::vector<Slot> slots_;
+  size_t cursor_ = 0;
+  std::vector<StreamVertex> scratch_;
+  std::vector<uint32_t> scratchIdx_;
+};
+
 }  // namespace engine

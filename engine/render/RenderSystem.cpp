@@ -96,6 +96,7 @@ struct RenderSystem::Impl {
   std::vector<Transparent> transparent;
   std::vector<Camera*> cameras;
   std::vector<MaterialPtr> lineMaterials;  // one per blending of line materials, kept for the run
+  LineStore lineStore;                     // lines kept from frame to frame
   uint64_t hash = 0;
 
   // Damage tracking: every drawn thing of a frame is a piece (a renderer's geometry, a
@@ -131,6 +132,7 @@ struct RenderSystem::Impl {
   void Build(World& world);
   void BuildPass(World& world, Camera& cam);
   void AddStream(const Material* m, const Texture* tex, uint32_t firstIndex);
+  void AddRetained(const Material* m, const Texture* tex, uint32_t firstIndex, uint32_t count);
   void EmitSprite(SpriteRenderer& sr);
   void EmitLine(LineRenderer& lr, const Camera& cam);
   void EmitParticles(ParticleSystem& ps, const Camera& cam);
@@ -146,13 +148,26 @@ void RenderSystem::Impl::AddStream(const Material* m, const Texture* tex, uint32
   if (!frame.items.empty() && !frame.passes.empty()) {
     DrawItem& last = frame.items.back();
     uint32_t passStart = frame.passes.back().firstItem;
-    if (frame.items.size() > passStart && !last.mesh && last.material == m && last.texture == tex &&
+    if (frame.items.size() > passStart && !last.mesh && !last.retained && last.material == m && last.texture == tex &&
         last.firstIndex + last.indexCount == firstIndex) {
       last.indexCount += count;
       return;
     }
   }
   frame.items.push_back(DrawItem{m, nullptr, tex, 0, 0, firstIndex, count});
+}
+
+void RenderSystem::Impl::AddRetained(const Material* m, const Texture* tex, uint32_t firstIndex, uint32_t count) {
+  // Neighbouring slots of the line store are one draw, like neighbours in the stream.
+  if (!frame.items.empty() && !frame.passes.empty()) {
+    DrawItem& last = frame.items.back();
+    if (frame.items.size() > frame.passes.back().firstItem && !last.mesh && last.retained && last.material == m &&
+        last.texture == tex && last.firstIndex + last.indexCount == firstIndex) {
+      last.indexCount += count;
+      return;
+    }
+  }
+  frame.items.push_back(DrawItem{m, nullptr, tex, 0, 0, firstIndex, count, true});
 }
 
 static void PushQuad(FrameData& f, const Vec3 p[4], const Vec2 uv[4], uint32_t color) {
@@ -210,7 +225,13 @@ void RenderSystem::Impl::EmitLine(LineRenderer& lr, const Camera& cam) {
   // into the vertex colours and every line with the same blending shares one draw.
   const LineVertexColor mode =
       mat->GetFloat("_TintOnly") > 0.5f ? LineVertexColor::TintOnly : LineVertexColor::Multiply;
-  AppendLineGeometry(lr, Forward(cam), mat->color(), mode, frame.stream, frame.streamIndices);
+  uint32_t keptFirst = 0, keptCount = 0;
+  const bool kept = LineStore::Keeps(lr);
+  if (kept) {
+    if (!lineStore.Emit(lr, Forward(cam), mat->color(), mode, keptFirst, keptCount)) return;
+  } else {
+    AppendLineGeometry(lr, Forward(cam), mat->color(), mode, frame.stream, frame.streamIndices);
+  }
   const Material* shared = nullptr;
   for (const MaterialPtr& m : lineMaterials)
     if (m->blend == mat->blend && m->renderQueue == mat->renderQueue && m->doubleSided == mat->doubleSided)
@@ -225,7 +246,10 @@ void RenderSystem::Impl::EmitLine(LineRenderer& lr, const Camera& cam) {
     shared = m.get();
   }
   TexturePtr tex = mat->mainTexture();
-  AddStream(shared, tex.get(), first);
+  if (kept)
+    AddRetained(shared, tex.get(), keptFirst, keptCount);
+  else
+    AddStream(shared, tex.get(), first);
 }
 
 void RenderSystem::Impl::EmitParticles(ParticleSystem& ps, const Camera& cam) {
@@ -357,7 +381,10 @@ void RenderSystem::Impl::Build(World& world) {
   // temporary buffer every frame.
   for (size_t i = 1; i < cameras.size(); ++i)
     for (size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j) std::swap(cameras[j], cameras[j - 1]);
+  lineStore.BeginFrame();
   for (Camera* c : cameras) BuildPass(world, *c);
+  lineStore.EndFrame();
+  frame.retained = lineStore.stream().vertices.empty() ? nullptr : &lineStore.stream();
 
   frame.lightColor = Color(0.0f);
   frame.ambient = Color(0.45f, 0.45f, 0.5f, 1.0f);
@@ -613,7 +640,10 @@ uint64_t RenderSystem::Impl::Hash() const {
     if (d.texture) h.Value(d.texture->version());
     h.Value(d.instanceCount);
     h.Value(d.indexCount);
+    h.Value(d.retained);
   }
+  // The line store's content: its version moves with every write.
+  if (frame.retained) h.Value(frame.retained->version);
   if (animated) h.Value(frame.time);
   h.Bytes(frame.instances.data(), frame.instances.size() * sizeof(Mat4));
   h.Bytes(frame.stream.data(), frame.stream.size() * sizeof(StreamVertex));
@@ -710,6 +740,7 @@ void RenderSystem::Draw() {
     ++stats_.framesSkipped;
   } else {
     backend_->Render(impl_->frame, stats_);
+    impl_->lineStore.Uploaded();
     backend_->Present();
     ++stats_.framesDrawn;
     lastFrameHash_ = h;

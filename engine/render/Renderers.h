@@ -21,6 +21,7 @@
 // "useWorldSpace", "loop", "startWidth", "endWidth", "startColor", "endColor",
 // "numCornerVertices", "numCapVertices".
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -141,6 +142,10 @@ class LineRenderer final : public Renderer {
   Vec3 GetPosition(int i) const;
   void SetPositions(const std::vector<Vec3>& p);
   void AddPosition(const Vec3& p);  // one more point at the end (amortised, no copy of the rest)
+  // Room for n points without reallocating (a stroke that is about to grow); Trim gives
+  // back what is left over once it is done.
+  void ReservePositions(int n) { positions_.reserve(size_t(std::max(n, 0))); }
+  void TrimPositions() { positions_.shrink_to_fit(); }
   const std::vector<Vec3>& positions() const { return positions_; }
   uint32_t version() const { return version_; }
   uint32_t shapeVersion() const { return shapeVersion_; }  // every change of the points but AddPosition

@@ -30,9 +30,22 @@ Line::Line(engine::GameObject* collector, float width, const engine::Color& colo
 
 void Line::AddPoint(engine::Vec3 point) {
   point.z = 0.0f;
-  _points.push_back(point);
-  // The renderer gets the same list; appending keeps a long stroke's frame cost flat.
+  // Appending keeps a long stroke's frame cost flat (the renderer walks on from its last point).
   if (engine::LineRenderer* lr = _lineRenderer.get()) lr->AddPosition(point);
+}
+
+const std::vector<engine::Vec3>& Line::points() const {
+  static const std::vector<engine::Vec3> kNone;
+  const engine::LineRenderer* lr = _lineRenderer.get();
+  return lr ? lr->positions() : kNone;
+}
+
+void Line::Reserve(int points) {
+  if (engine::LineRenderer* lr = _lineRenderer.get()) lr->ReservePositions(points);
+}
+
+void Line::Trim() {
+  if (engine::LineRenderer* lr = _lineRenderer.get()) lr->TrimPositions();
 }
 
 }  // namespace Mandala

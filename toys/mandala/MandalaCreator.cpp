@@ -1,5 +1,6 @@
 #include "toys/mandala/MandalaCreator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/Registry.h"
@@ -115,9 +116,13 @@ void MandalaCreator::CreateNewLineMandalaLineGroup() {
   engine::GameObject* collector = _linesCollectorObject.get();
   if (!collector) return;
   const std::shared_ptr<engine::Material> mat = LineMaterial();
-  for (int i = 0; i < MarkCount; ++i)
+  for (int i = 0; i < MarkCount; ++i) {
     _lines.emplace_back(collector, lineProperties.width, lineProperties.color, lineProperties.cornerVertices,
                         lineProperties.endCapVertices, lineProperties.useWorldSpace, mat, orderInLayer);
+    // A stroke gains a point a frame while the finger moves: room for half a minute of
+    // it up front, so drawing does not reallocate; the rest goes back on release.
+    _lines.back().Reserve(kStrokePoints);
+  }
 }
 
 Vec3 MandalaCreator::RotatePointAroundPivot(Vec3 point, Vec3 pivot, Vec3 angles) {
@@ -137,9 +142,13 @@ void MandalaCreator::AddPointToLastMandalaLineGroup(Vec3 point) {
 
 void MandalaCreator::RemoveNullMandalaLineGroups() {
   if (_lines.empty()) return;
-  for (Mandala::Line& l : _lines)
-    if (l.GetPointsCount() < 2)
+  for (Mandala::Line& l : _lines) {
+    if (l.GetPointsCount() < 2) {
       if (engine::GameObject* obj = l.GetParent()) world().Destroy(obj);
+    }
+  }
+  const size_t group = static_cast<size_t>(std::max(MarkCount, 0));
+  for (size_t k = _lines.size() > group ? _lines.size() - group : 0; k < _lines.size(); ++k) _lines[k].Trim();
   std::erase_if(_lines, [](const Mandala::Line& l) {
     engine::GameObject* obj = l.GetParent();
     return !obj || obj->isPendingDestroy();

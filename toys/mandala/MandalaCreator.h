@@ -66,6 +66,7 @@ class MandalaCreator : public engine::Component {
   std::shared_ptr<engine::Material> LineMaterial() const;
 
   static constexpr engine::Vec3 kIdle{0.0f, 0.0f, -2.0f};
+  static constexpr int kStrokePoints = 2048;
   engine::Vec3 _lastMousePos = kIdle;
   engine::Ref<engine::GameObject> _linesCollectorObject;
   std::vector<Mandala::Line> _lines;

@@ -1,8 +1,12 @@
 // The triangles of line renderers: one even strip with feathered edges, the same
 // geometry for a line grown point by point (kept between frames) and one set at once,
-// and tinted lines sharing one draw.
+// tinted lines sharing one draw, and the line store: kept lines draw the stream's
+// triangles in their own order, a growing line writes only what it adds, and the GPU copy
+// built range by range draws the same picture as one made whole.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "engine/render/LineGeometry.h"
@@ -23,6 +27,18 @@ Geometry Of(const LineRenderer& lr, Color tint = Color(1.0f), LineVertexColor mo
   Geometry g;
   AppendLineGeometry(lr, Vec3(0, 0, 1), tint, mode, g.v, g.idx);
   return g;
+}
+// A line's triangles as corner positions, empty triangles left out.
+using Triangles = std::vector<std::array<Vec3, 3>>;
+Triangles TrianglesOf(const std::vector<StreamVertex>& v, const std::vector<uint32_t>& idx, size_t first,
+                      size_t count) {
+  Triangles t;
+  for (size_t i = first; i + 3 <= first + count; i += 3) {
+    const uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+    if (a == b && b == c) continue;
+    t.push_back({v[a].position, v[b].position, v[c].position});
+  }
+  return t;
 }
 std::vector<Vec3> Zigzag(int n) {
   std::vector<Vec3> p;
@@ -115,6 +131,115 @@ TEST_F(LineGeometry, LinesTintedByTheirOwnMaterialsShareOneDraw) {
   }
   Frame();
   EXPECT_EQ(RenderSystem::Of(*world)->stats().drawCalls, 1);
+}
+
+TEST_F(LineGeometry, KeptLinesDrawTheStreamsTrianglesAndWriteOnlyWhatTheyAdd) {
+  Start(200, 200, true);
+  struct Case {
+    const char* what;
+    int corners;
+    bool repeats;  // every other point repeats the one before
+  } cases[] = {{"plain", 0, false}, {"round corners", 2, false}, {"repeated points", 0, true}};
+  for (const Case& c : cases) {
+    // Three copies growing together, as a mandala stroke does; the middle one is dropped
+    // half way through.
+    std::vector<LineRenderer*> lines;
+    for (int k = 0; k < 3; ++k) {
+      auto* lr = world->CreateObject("L")->AddComponent<LineRenderer>();
+      lr->numCornerVertices = c.corners;
+      lr->startWidth = lr->endWidth = 0.1f + 0.05f * float(k);
+      lines.push_back(lr);
+    }
+    LineStore store;
+    const std::vector<Vec3> pts = Zigzag(300);
+    int bigWrites = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      if (i == 150) lines.erase(lines.begin() + 1);
+      for (size_t k = 0; k < lines.size(); ++k)
+        lines[k]->AddPosition(c.repeats && i % 2 == 1 ? lines[k]->positions().back() : pts[i] + Vec3(0, float(k), 0));
+      store.BeginFrame();
+      uint32_t next = 0;
+      for (size_t k = 0; k < lines.size(); ++k) {
+        uint32_t first = 0, count = 0;
+        const bool drawn = store.Emit(*lines[k], Vec3(0, 0, 1), Color(1.0f), LineVertexColor::Multiply, first, count);
+        Geometry want = Of(*lines[k]);
+        ASSERT_EQ(drawn, !want.idx.empty()) << c.what << ": drawn only with two distinct points; point " << i;
+        if (!drawn) continue;
+        if (k > 0) { EXPECT_EQ(first, next) << c.what << ": neighbouring slots make one draw"; }
+        next = first + count;
+        const Triangles got = TrianglesOf(store.stream().vertices, store.stream().indices, first, count);
+        const Triangles ref = TrianglesOf(want.v, want.idx, 0, want.idx.size());
+        ASSERT_EQ(got.size(), ref.size()) << c.what << " line " << k << " point " << i;
+        for (size_t t = 0; t < got.size(); ++t)
+          for (int j = 0; j < 3; ++j)
+            ASSERT_LT(glm::distance(got[t][size_t(j)], ref[t][size_t(j)]), 1e-5f)
+                << c.what << " line " << k << " point " << i << " triangle " << t;
+      }
+      store.EndFrame();
+      // What this frame wrote: a few vertices per line, unless slots were laid out again.
+      size_t written = 0;
+      for (const RetainedStream::Range& r : store.stream().dirtyVertices) written += r.count;
+      if (written > 16 * lines.size()) ++bigWrites;
+      store.Uploaded();
+      EXPECT_TRUE(store.stream().dirtyVertices.empty());
+    }
+    // Layouts: the first, a doubling every so often, and the drop.
+    EXPECT_LE(bigWrites, 10) << c.what;
+    EXPECT_EQ(store.slotCount(), 2u) << c.what;
+    for (LineRenderer* lr : lines) world->Destroy(lr->gameObject());
+    Frame();
+  }
+}
+
+TEST_F(LineGeometry, AGrowingLineLooksTheSameAsOneDrawnWhole) {
+  // The GPU copy of the store is filled range by range as the line grows; a line given
+  // all its points at once is sent whole. Both must give the same picture.
+  std::vector<std::vector<uint8_t>> shots;
+  for (bool grow : {true, false}) {
+    Start(160, 160);
+    OrthoCamera(2.0f);
+    MaterialPtr mat = Material::Create(ShaderKind::Line);
+    mat->blend = BlendMode::Alpha;
+    mat->renderQueue = 3000;
+    std::vector<LineRenderer*> lines;
+    for (int k = 0; k < 4; ++k) {
+      auto* lr = world->CreateObject("L")->AddComponent<LineRenderer>();
+      lr->startWidth = lr->endWidth = 0.08f;
+      lr->startColor = lr->endColor = Color(1.0f, 0.3f * float(k), 0.2f, 0.8f);
+      lr->SetSharedMaterial(mat);
+      lines.push_back(lr);
+    }
+    auto at = [](int i, int k) {
+      const float a = float(i) * 0.09f + float(k) * 1.5708f;
+      const float r = 0.3f + 0.004f * float(i);
+      return Vec3(r * std::cos(a), r * std::sin(a), 0.0f);
+    };
+    const int n = 300;
+    if (grow) {
+      for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < 4; ++k) lines[size_t(k)]->AddPosition(at(i, k));
+        Frame();
+      }
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        std::vector<Vec3> p;
+        for (int i = 0; i < n; ++i) p.push_back(at(i, k));
+        lines[size_t(k)]->SetPositions(p);
+      }
+      Frame();
+    }
+    Grab();
+    shots.push_back(pixels);
+    int lit = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) lit += Pixel(x, y).r > 0.5f;
+    EXPECT_GT(lit, 500) << "the spiral is drawn";
+    TearDown();
+  }
+  ASSERT_EQ(shots[0].size(), shots[1].size());
+  size_t differ = 0;
+  for (size_t i = 0; i < shots[0].size(); ++i) differ += std::abs(int(shots[0][i]) - int(shots[1][i])) > 2;
+  EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace engine::test
