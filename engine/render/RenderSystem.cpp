@@ -107,6 +107,10 @@ struct RenderSystem::Impl {
   struct Piece {
     uint64_t hash;
     Vec4 rect;  // x0, y0, x1, y1 in pixels; empty when x1 <= x0
+    // A line kept in the line store: its rectangle is found only when no equal piece of
+    // the last frame lends its own (a long stroke is not walked every frame).
+    const LineRenderer* line = nullptr;
+    uint32_t pass = 0;
   };
   std::vector<Piece> pieces, lastPieces;
   std::vector<std::pair<uint64_t, uint32_t>> lastByHash;  // (hash, index into lastPieces), sorted
@@ -124,6 +128,8 @@ struct RenderSystem::Impl {
   Vec4 ProjectRect(const Vec3* points, size_t n, bool wholeView) const;
   void AddStreamPiece(const Material& m, const Texture* tex, uint32_t firstIndex);
   void AddMeshPiece(const Material& m, const Mesh& mesh, const Mat4& model);
+  void AddLinePiece(const LineRenderer& lr, const Material& own, const Material& drawn, const Texture* tex);
+  Vec4 LineRect(const Piece& p) const;
   void AddOverlayPieces(const OverlayBatch& ov);
   uint64_t WideHash() const;
   // The damaged rectangle against the last drawn frame; false = everything.
@@ -246,9 +252,10 @@ void RenderSystem::Impl::EmitLine(LineRenderer& lr, const Camera& cam) {
     shared = m.get();
   }
   TexturePtr tex = mat->mainTexture();
-  if (kept)
+  if (kept) {
     AddRetained(shared, tex.get(), keptFirst, keptCount);
-  else
+    AddLinePiece(lr, *mat, *shared, tex.get());
+  } else
     AddStream(shared, tex.get(), first);
 }
 
@@ -528,6 +535,42 @@ void RenderSystem::Impl::AddMeshPiece(const Material& m, const Mesh& mesh, const
   pieces.push_back(Piece{h.value(), ProjectRect(corners, 8, movesVertices)});
 }
 
+void RenderSystem::Impl::AddLinePiece(const LineRenderer& lr, const Material& own, const Material& drawn,
+                                      const Texture* tex) {
+  // Everything the line's triangles are made from (the camera's direction is in wideHash).
+  Hasher h;
+  h.Value(piecePass - frame.passes.data());
+  h.Value(MaterialHash(own));
+  h.Value(MaterialHash(drawn));
+  h.Value(tex);
+  if (tex) h.Value(tex->version());
+  h.Value(&lr);
+  h.Value(lr.version());
+  h.Value(lr.positions().size());
+  h.Value(lr.transform().localToWorld());
+  h.Value(lr.useWorldSpace);
+  h.Value(lr.loop);
+  h.Value(lr.startWidth);
+  h.Value(lr.endWidth);
+  h.Value(lr.startColor);
+  h.Value(lr.endColor);
+  h.Value(lr.numCornerVertices);
+  h.Value(lr.numCapVertices);
+  pieces.push_back(Piece{h.value(), Vec4(0.0f), &lr, uint32_t(piecePass - frame.passes.data())});
+}
+
+Vec4 RenderSystem::Impl::LineRect(const Piece& p) const {
+  const Bounds b = p.line->worldBounds();
+  Vec3 corners[8];
+  for (int i = 0; i < 8; ++i) corners[i] = b.center + b.extents * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+  const CameraPass* keep = piecePass;
+  auto* self = const_cast<Impl*>(this);
+  self->piecePass = &frame.passes[p.pass];
+  const Vec4 r = ProjectRect(corners, 8, false);
+  self->piecePass = keep;
+  return r;
+}
+
 void RenderSystem::Impl::AddOverlayPieces(const OverlayBatch& ov) {
   const std::vector<OverlayVertex>& vs = ov.vertices();
   const std::vector<uint32_t>& is = ov.indices();
@@ -595,18 +638,25 @@ bool RenderSystem::Impl::Damage(Vec4& rect) {
     // matched pieces keep their drawing order: a pixel outside every unmatched rectangle
     // is covered by the same pieces in the same order as before.
     int64_t after = -1;
-    for (const Piece& p : pieces) {
+    for (Piece& p : pieces) {
       auto it = std::lower_bound(lastByHash.begin(), lastByHash.end(), std::make_pair(p.hash, uint32_t(after + 1)));
       if (it != lastByHash.end() && it->first == p.hash) {
         after = it->second;
         lastMatched[it->second] = 1;
+        if (p.line) p.rect = lastPieces[it->second].rect;
       } else {
+        if (p.line) p.rect = LineRect(p);
         grow(p.rect);
       }
     }
     for (size_t i = 0; i < lastPieces.size(); ++i)
       if (!lastMatched[i]) grow(lastPieces[i].rect);
+  } else {
+    for (Piece& p : pieces)
+      if (p.line) p.rect = LineRect(p);
   }
+  // The line a piece names may be gone by the next frame; its rectangle stays.
+  for (Piece& p : pieces) p.line = nullptr;
   lastWideHash = wideHash;
   haveLast = true;
   std::swap(pieces, lastPieces);

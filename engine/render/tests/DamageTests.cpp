@@ -16,6 +16,7 @@ struct Scene {
   SpriteRenderer* over = nullptr;
   GameObject* late = nullptr;
   GameObject* cube = nullptr;
+  LineRenderer* stroke = nullptr;  // one width and colour: kept in the line store
   TexturePtr canvas;
   Vec2 card{20.0f, 20.0f};  // the overlay card's corner
 };
@@ -53,6 +54,9 @@ class DamageTest : public RenderFixture {
     s.cube->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
     s.cube->transform().SetPosition(Vec3(-2.0f, -4.0f, 0.0f));
     s.cube->transform().SetRotation(glm::angleAxis(0.6f, glm::normalize(Vec3(1, 1, 0))));
+    s.stroke = world->CreateObject("stroke")->AddComponent<LineRenderer>();
+    s.stroke->startWidth = s.stroke->endWidth = 0.3f;
+    s.stroke->SetPositions({Vec3(-3.0f, 1.0f, 0.0f), Vec3(-2.0f, 1.5f, 0.0f), Vec3(-1.0f, 1.0f, 0.0f)});
     GameObject* light = world->CreateObject("light");
     light->transform().SetRotation(glm::angleAxis(0.5f, Vec3(1, 0, 0)));
     light->AddComponent<Light>();
@@ -92,6 +96,8 @@ class DamageTest : public RenderFixture {
          },
          true},
         {"the overlay card moves", [](Scene& s) { s.card += Vec2(7.0f, 5.0f); }, true},
+        {"a kept line grows", [](Scene& s) { s.stroke->AddPosition(Vec3(0.0f, 1.6f, 0.0f)); }, true},
+        {"a line gets wider", [](Scene& s) { s.stroke->startWidth = s.stroke->endWidth = 0.5f; }, true},
         {"a lit cube turns",
          [](Scene& s) { s.cube->transform().SetRotation(glm::angleAxis(0.9f, glm::normalize(Vec3(1, 1, 0)))); }, true},
         {"two distant things change at once",
