@@ -3,15 +3,19 @@
 // summed up as one line per toy and mode:
 //
 //   toy=NAME mode=null|offscreen median_us=N p99_us=N draw_calls=N allocs=N frames=N
+//       drawn=N cpu_us_per_drawn=N
 //
 // draw_calls is the most any measured frame needed; allocs counts every heap
-// allocation over the measured frames (the target is 0). A toy joins with CALMORA_TOY_FRAMES in its
-// toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves each toy's last offscreen
+// allocation over the measured frames (the target is 0); drawn is how many of the
+// measured frames were drawn (the others were unchanged), cpu_us_per_drawn the process's
+// cpu time over the measured frames (every thread: the rasteriser's too) per drawn frame. A toy joins with
+// CALMORA_TOY_FRAMES in its toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves each toy's last offscreen
 // frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +57,12 @@ namespace {
 
 using toyframes::ToyCase;
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 constexpr int kWarmupFrames = 240;  // loads, first draws, caches and pools settle
 constexpr int kMeasuredFrames = 1200;
 
@@ -63,6 +73,8 @@ struct Result {
   double medianUs = 0, p99Us = 0;
   uint64_t allocs = 0;  // heap allocations over all measured frames
   int frames = 0, drawCalls = 0;
+  uint64_t drawn = 0;
+  double cpuUsPerDrawn = 0;
 };
 std::vector<Result> g_results;
 
@@ -99,6 +111,8 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
   const uint64_t allocs0 = benchutil::AllocationCount();
   uint64_t statsAllocs = 0;
   engine::RenderSystem* rs = engine::RenderSystem::Of(app.world());
+  const uint64_t drawn0 = rs ? rs->stats().framesDrawn : 0;
+  const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     toy->finger(app, frame++);
     auto t0 = std::chrono::steady_clock::now();
@@ -112,6 +126,8 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
     statsAllocs += benchutil::AllocationCount() - before;
   }
   const uint64_t allocs = benchutil::AllocationCount() - allocs0 - statsAllocs;
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  const uint64_t drawn = rs ? rs->stats().framesDrawn - drawn0 : 0;
 
   if (offscreen && !g_shotsDir.empty()) {
     std::filesystem::create_directories(g_shotsDir);
@@ -128,6 +144,8 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
   r.allocs = allocs;
   r.frames = int(us.size());
   r.drawCalls = drawCalls;
+  r.drawn = drawn;
+  r.cpuUsPerDrawn = drawn ? cpu * 1e6 / double(drawn) : 0.0;
   state.counters["draw_calls"] = drawCalls;
   state.counters["allocs"] = double(allocs);
   g_results.push_back(r);
@@ -160,7 +178,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const Result& r : g_results)
-    std::printf("toy=%s mode=%s median_us=%.0f p99_us=%.0f draw_calls=%d allocs=%llu frames=%d\n", r.toy.c_str(),
-                r.mode.c_str(), r.medianUs, r.p99Us, r.drawCalls, static_cast<unsigned long long>(r.allocs), r.frames);
+    std::printf(
+        "toy=%s mode=%s median_us=%.0f p99_us=%.0f draw_calls=%d allocs=%llu frames=%d drawn=%llu "
+        "cpu_us_per_drawn=%.0f\n",
+        r.toy.c_str(), r.mode.c_str(), r.medianUs, r.p99Us, r.drawCalls, static_cast<unsigned long long>(r.allocs),
+        r.frames, static_cast<unsigned long long>(r.drawn), r.cpuUsPerDrawn);
   return 0;
 }

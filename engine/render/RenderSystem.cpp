@@ -798,6 +798,10 @@ void RenderSystem::Draw() {
   overlay_.Clear(world_.screen().width, world_.screen().height);
 }
 
+void RenderSystem::ApplicationQuit() {
+  LogInfo("render: ", stats_.framesDrawn, " frames drawn, ", stats_.framesSkipped, " unchanged and not drawn");
+}
+
 bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) { return backend_->ReadPixels(rgba, w, h); }
 
 bool RenderSystem::CaptureScreenshot(const std::string& path) {

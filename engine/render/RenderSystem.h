@@ -55,6 +55,7 @@ class RenderSystem final : public EngineSystem {
 
   int order() const override { return 900; }
   void Draw() override;
+  void ApplicationQuit() override;  // logs the run's drawn and skipped frames
   bool CaptureScreenshot(const std::string& pngPath) override;
   bool ScreenRectOf(const GameObject& obj, Vec4& rect) const override;
 
