@@ -79,13 +79,13 @@ play_only() {  # long short -> "cpu_s drawn"
 }
 app_only="$(play_only app_play app_open)"
 echo "bubble play alone (600 frames; the opening run subtracted):"
-awk -v a="$app_only" 'BEGIN {split(a, x, " "); printf "  calmora cpu %.2f s, %d frames drawn, %.1f ms cpu per drawn frame, %.2f ms per frame\n", x[1], x[2], x[2] > 0 ? x[1] * 1000 / x[2] : 0, x[1] * 1000 / 600}'
+awk -v a="$app_only" 'BEGIN {split(a, x, " "); printf "  calmora cpu %.2f s, %d frames drawn, %.1f ms cpu per drawn frame, %.2f ms per frame\n", x[1], x[2], (x[2] > 0 ? x[1] * 1000 / x[2] : 0), x[1] * 1000 / 600}'
 if [ "$have_love" = 1 ]; then
   love_only="$(play_only love_play love_one)"
   awk -v a="$app_only" -v l="$love_only" 'BEGIN {
     split(a, x, " "); split(l, y, " ");
-    printf "  LOVE cpu %.2f s, %d frames drawn, %.1f ms cpu per drawn frame\n", y[1], y[2], y[2] > 0 ? y[1] * 1000 / y[2] : 0;
-    if (y[1] > 0) printf "  ratio calmora / LOVE: cpu %.2f, cpu per drawn frame %.2f\n", x[1] / y[1], (x[2] > 0 && y[2] > 0) ? (x[1] / x[2]) / (y[1] / y[2]) : 0 }'
+    printf "  LOVE cpu %.2f s, %d frames drawn, %.1f ms cpu per drawn frame\n", y[1], y[2], (y[2] > 0 ? y[1] * 1000 / y[2] : 0);
+    if (y[1] > 0) printf "  ratio calmora / LOVE: cpu %.2f, cpu per drawn frame %.2f\n", x[1] / y[1], ((x[2] > 0 && y[2] > 0) ? (x[1] / x[2]) / (y[1] / y[2]) : 0) }'
 fi
 echo "disk: app stripped + assets + generated + fonts:"
 strip -o "$work/calmora.stripped" "$app"

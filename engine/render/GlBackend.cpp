@@ -193,8 +193,8 @@ class GlBackend final : public RenderBackend {
   void DrawPass(const FrameData& f, const CameraPass& pass, const Box& region, RenderStats& stats);
   void ApplyMaterial(const SceneProgram& p, const Material& m, const FrameData& f, const CameraPass& pass,
                      const Texture* streamTex, RenderStats& stats);
-  void PostProcess(const FrameData& f, const Box& region, GLuint into, RenderStats& stats);
-  void DrawOverlay(const OverlayBatch& ov, const Box& region, RenderStats& stats);
+  void PostProcess(const FrameData& f, const Box* regions, int count, GLuint into, RenderStats& stats);
+  void DrawOverlay(const OverlayBatch& ov, const Box* regions, int count, RenderStats& stats);
   void ReleaseQueued();
   const SceneProgram& SceneProgramFor(int kind);
 
@@ -729,7 +729,7 @@ int BloomReach(const FrameData& f) {
   return int(std::ceil(texels * std::max(scale, float(f.height) / float(std::max(1, f.height / 4))))) + 4;
 }
 
-void GlBackend::PostProcess(const FrameData& f, const Box& region, GLuint into, RenderStats& stats) {
+void GlBackend::PostProcess(const FrameData& f, const Box* regions, int count, GLuint into, RenderStats& stats) {
   if (!compositeProgram_) {
     brightProgram_ = cache_.Link(shaders::kFullscreenVertex, shaders::kBrightFragment);
     blurProgram_ = cache_.Link(shaders::kFullscreenVertex, shaders::kBlurFragment);
@@ -743,13 +743,22 @@ void GlBackend::PostProcess(const FrameData& f, const Box& region, GLuint into, 
   glBindVertexArray(emptyVao_);
   bool bloom = pp.bloom.enabled && pp.bloom.intensity > 0.0f;
   if (bloom) {
-    // The bloom texels under the region, with a texel to spare for filtering.
-    const Box b = Box{int(std::floor(float(region.x0) * float(bw) / float(f.width))) - 2,
-                      int(std::floor(float(region.y0) * float(bh) / float(f.height))) - 2,
-                      int(std::ceil(float(region.x1) * float(bw) / float(f.width))) + 2,
-                      int(std::ceil(float(region.y1) * float(bh) / float(f.height))) + 2}
-                      .Within(Box{0, 0, bw, bh});
-    b.Scissor();
+    // The bloom texels under each region, with a texel to spare for filtering. Every
+    // stage is done in all regions before the next stage reads it.
+    Box b[FrameData::kMaxDamage];
+    for (int i = 0; i < count; ++i)
+      b[i] = Box{int(std::floor(float(regions[i].x0) * float(bw) / float(f.width))) - 2,
+                 int(std::floor(float(regions[i].y0) * float(bh) / float(f.height))) - 2,
+                 int(std::ceil(float(regions[i].x1) * float(bw) / float(f.width))) + 2,
+                 int(std::ceil(float(regions[i].y1) * float(bh) / float(f.height))) + 2}
+                 .Within(Box{0, 0, bw, bh});
+    auto drawInRegions = [&] {
+      for (int i = 0; i < count; ++i) {
+        b[i].Scissor();
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+      }
+    };
     glBindFramebuffer(GL_FRAMEBUFFER, bloom_[0].fbo);
     glViewport(0, 0, bw, bh);
     glUseProgram(brightProgram_);
@@ -758,8 +767,7 @@ void GlBackend::PostProcess(const FrameData& f, const Box& region, GLuint into, 
     glUniform1i(glGetUniformLocation(brightProgram_, "uTex"), 0);
     glUniform2f(glGetUniformLocation(brightProgram_, "uTexel"), 1.0f / float(f.width), 1.0f / float(f.height));
     glUniform1f(glGetUniformLocation(brightProgram_, "uThreshold"), pp.bloom.threshold);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
+    drawInRegions();
     glUseProgram(blurProgram_);
     glUniform1i(glGetUniformLocation(blurProgram_, "uTex"), 0);
     GLint step = glGetUniformLocation(blurProgram_, "uStep");
@@ -772,13 +780,11 @@ void GlBackend::PostProcess(const FrameData& f, const Box& region, GLuint into, 
         glUniform2f(step, reach / float(bw), 0.0f);
       else
         glUniform2f(step, 0.0f, reach / float(bh));
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++stats.drawCalls;
+      drawInRegions();
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, into);
   glViewport(0, 0, f.width, f.height);
-  region.Scissor();
   GLuint p = compositeProgram_;
   glUseProgram(p);
   auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
@@ -803,13 +809,16 @@ void GlBackend::PostProcess(const FrameData& f, const Box& region, GLuint into, 
   glUniform2fv(u("uVignetteCenter"), 1, glm::value_ptr(v.center));
   glUniform3fv(u("uVignetteColor"), 1, glm::value_ptr(Vec3(v.color)));
   glUniform1f(u("uAspect"), float(f.width) / float(std::max(f.height, 1)));
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats.drawCalls;
+  for (int i = 0; i < count; ++i) {
+    regions[i].Scissor();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  }
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
 }
 
-void GlBackend::DrawOverlay(const OverlayBatch& ov, const Box& region, RenderStats& stats) {
+void GlBackend::DrawOverlay(const OverlayBatch& ov, const Box* regions, int count, RenderStats& stats) {
   if (ov.commands().empty()) return;
   glBindVertexArray(overlayVao_);
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
@@ -826,21 +835,22 @@ void GlBackend::DrawOverlay(const OverlayBatch& ov, const Box& region, RenderSta
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_SCISSOR_TEST);
-  for (const OverlayBatch::Command& c : ov.commands()) {
-    Box clip = region;
-    if (c.clip.z >= 0.0f) {
-      const int x = int(std::floor(c.clip.x)), y = int(std::floor(c.clip.y));
-      clip = Box{x, y, x + int(std::ceil(c.clip.z)), y + int(std::ceil(c.clip.w))}.Within(region);
+  for (int i = 0; i < count; ++i)
+    for (const OverlayBatch::Command& c : ov.commands()) {
+      Box clip = regions[i];
+      if (c.clip.z >= 0.0f) {
+        const int x = int(std::floor(c.clip.x)), y = int(std::floor(c.clip.y));
+        clip = Box{x, y, x + int(std::ceil(c.clip.z)), y + int(std::ceil(c.clip.w))}.Within(regions[i]);
+      }
+      if (clip.empty()) continue;
+      clip.Scissor();
+      Bind(c.texture, stats);
+      glBindVertexArray(overlayVao_);
+      glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
+      ++stats.drawCalls;
+      stats.triangles += int(c.indexCount / 3);
     }
-    if (clip.empty()) continue;
-    clip.Scissor();
-    Bind(c.texture, stats);
-    glBindVertexArray(overlayVao_);
-    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
-    ++stats.drawCalls;
-    stats.triangles += int(c.indexCount / 3);
-  }
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
 }
@@ -867,13 +877,34 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   const bool partial =
       !f.fullRedraw && !fresh && path == lastPath_ && bloom == lastBloom_ && w == keptW_ && h == keptH_;
   // Scene pixels that change, and the picture's pixels that change with them (the bloom
-  // spreads a change).
-  Box scene = whole;
-  if (partial)
-    scene = Box{int(std::floor(f.damage.x)), int(std::floor(f.damage.y)), int(std::ceil(f.damage.z)),
-                int(std::ceil(f.damage.w))}
-                .Within(whole);
-  const Box picture = partial && bloom ? scene.Grown(BloomReach(f), w, h) : scene;
+  // spreads a change; spread regions that meet become one).
+  Box scene[FrameData::kMaxDamage], picture[FrameData::kMaxDamage];
+  int sceneCount = 0;
+  if (partial) {
+    for (int i = 0; i < std::min(f.damageCount, FrameData::kMaxDamage); ++i) {
+      const Vec4& d = f.damage[i];
+      const Box b =
+          Box{int(std::floor(d.x)), int(std::floor(d.y)), int(std::ceil(d.z)), int(std::ceil(d.w))}.Within(whole);
+      if (!b.empty()) scene[sceneCount++] = b;
+    }
+  } else {
+    scene[sceneCount++] = whole;
+  }
+  int pictureCount = sceneCount;
+  for (int i = 0; i < sceneCount; ++i) picture[i] = partial && bloom ? scene[i].Grown(BloomReach(f), w, h) : scene[i];
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < pictureCount && !merged; ++i)
+      for (int j = i + 1; j < pictureCount && !merged; ++j) {
+        const Box& a = picture[i];
+        const Box& b = picture[j];
+        if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) {
+          picture[i] = Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+          picture[j] = picture[--pictureCount];
+          merged = true;
+        }
+      }
+  }
 
   // Per-frame streams: instance matrices and world-space vertices. Buffers are orphaned
   // at a minimum size and filled with exactly the bytes the frame has.
@@ -898,24 +929,28 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
-  glEnable(GL_SCISSOR_TEST);
-  scene.Scissor();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
-  for (const CameraPass& pass : f.passes) DrawPass(f, pass, scene, stats);
+  for (int i = 0; i < sceneCount; ++i) {
+    glEnable(GL_SCISSOR_TEST);
+    scene[i].Scissor();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    for (const CameraPass& pass : f.passes) DrawPass(f, pass, scene[i], stats);
+  }
   drawnDirect_ = direct;
   directW_ = w;
   directH_ = h;
   if (f.post) {
-    PostProcess(f, picture, direct ? 0 : post_.fbo, stats);
+    PostProcess(f, picture, pictureCount, direct ? 0 : post_.fbo, stats);
     final_ = direct ? nullptr : &post_;
   } else {
     final_ = direct ? nullptr : &scene_;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : final_->fbo);
   glViewport(0, 0, w, h);
-  if (f.overlay) DrawOverlay(*f.overlay, picture, stats);
-  stats.pixelsRedrawn = uint64_t(picture.x1 - picture.x0) * uint64_t(picture.y1 - picture.y0);
+  if (f.overlay) DrawOverlay(*f.overlay, picture, pictureCount, stats);
+  stats.pixelsRedrawn = 0;
+  for (int i = 0; i < pictureCount; ++i)
+    stats.pixelsRedrawn += uint64_t(picture[i].x1 - picture[i].x0) * uint64_t(picture[i].y1 - picture[i].y0);
   lastPath_ = path;
   lastBloom_ = bloom;
   keptW_ = w;

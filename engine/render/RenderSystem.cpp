@@ -132,8 +132,9 @@ struct RenderSystem::Impl {
   Vec4 LineRect(const Piece& p) const;
   void AddOverlayPieces(const OverlayBatch& ov);
   uint64_t WideHash() const;
-  // The damaged rectangle against the last drawn frame; false = everything.
-  bool Damage(Vec4& rect);
+  // The damaged rectangles against the last drawn frame (at most FrameData::kMaxDamage,
+  // none when nothing shows a change); false = everything.
+  bool Damage(Vec4* rects, int& count);
 
   void Build(World& world);
   void BuildPass(World& world, Camera& cam);
@@ -622,18 +623,60 @@ uint64_t RenderSystem::Impl::WideHash() const {
   return h.value();
 }
 
-bool RenderSystem::Impl::Damage(Vec4& rect) {
-  rect = Vec4(1e30f, 1e30f, -1e30f, -1e30f);
+namespace {
+
+float Area(const Vec4& r) { return std::max(r.z - r.x, 0.0f) * std::max(r.w - r.y, 0.0f); }
+Vec4 Union(const Vec4& a, const Vec4& b) {
+  return Vec4(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w));
+}
+
+// Adds r to the set of damaged rectangles: one it overlaps or nearly touches takes it
+// in (and so on, as the union grows); with the set full, the rectangle that grows least
+// by it does.
+void AddDamage(Vec4* rects, int& count, Vec4 r) {
+  constexpr float kGap = 24.0f;  // closer than this, one rectangle costs less than two
+  if (r.z <= r.x || r.w <= r.y) return;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < count; ++i) {
+      const Vec4& o = rects[i];
+      if (r.x < o.z + kGap && o.x < r.z + kGap && r.y < o.w + kGap && o.y < r.w + kGap) {
+        r = Union(r, o);
+        rects[i] = rects[--count];
+        merged = true;
+        break;
+      }
+    }
+  }
+  if (count < FrameData::kMaxDamage) {
+    rects[count++] = r;
+    return;
+  }
+  int best = 0;
+  float bestGrowth = 1e30f;
+  for (int i = 0; i < count; ++i) {
+    const float growth = Area(Union(rects[i], r)) - Area(rects[i]);
+    if (growth < bestGrowth) {
+      bestGrowth = growth;
+      best = i;
+    }
+  }
+  const Vec4 u = Union(rects[best], r);
+  rects[best] = rects[--count];
+  AddDamage(rects, count, u);  // the union may now reach another one
+}
+
+}  // namespace
+
+bool RenderSystem::Impl::Damage(Vec4* rects, int& count) {
+  count = 0;
   const bool whole = !haveLast || wideHash != lastWideHash;
   if (!whole) {
     lastByHash.clear();
     for (uint32_t i = 0; i < lastPieces.size(); ++i) lastByHash.emplace_back(lastPieces[i].hash, i);
     std::sort(lastByHash.begin(), lastByHash.end());
     lastMatched.assign(lastPieces.size(), 0);
-    auto grow = [&rect](const Vec4& r) {
-      if (r.z <= r.x || r.w <= r.y) return;
-      rect = Vec4(std::min(rect.x, r.x), std::min(rect.y, r.y), std::max(rect.z, r.z), std::max(rect.w, r.w));
-    };
+    auto grow = [rects, &count](const Vec4& r) { AddDamage(rects, count, r); };
     // Each piece takes the first unused equal piece after the previous match, so the
     // matched pieces keep their drawing order: a pixel outside every unmatched rectangle
     // is covered by the same pieces in the same order as before.
@@ -773,14 +816,17 @@ void RenderSystem::Draw() {
   if (!same) {
     impl_->AddOverlayPieces(overlay_);
     impl_->wideHash = impl_->WideHash();
-    Vec4 d;
+    FrameData& f = impl_->frame;
     // Without the idle skip every frame is drawn whole (what the benchmarks of a moving
     // scene measure).
-    const bool partial = impl_->Damage(d) && stats_.framesDrawn > 0 && idleSkip_;
-    impl_->frame.fullRedraw = !partial;
-    impl_->frame.damage = partial ? d : Vec4(0.0f, 0.0f, float(impl_->frame.width), float(impl_->frame.height));
+    const bool partial = impl_->Damage(f.damage, f.damageCount) && stats_.framesDrawn > 0 && idleSkip_;
+    f.fullRedraw = !partial;
+    if (!partial) {
+      f.damage[0] = Vec4(0.0f, 0.0f, float(f.width), float(f.height));
+      f.damageCount = 1;
+    }
     // Something changed that no pixel shows (all of it off the screen): nothing to draw.
-    if (partial && (d.z <= d.x || d.w <= d.y)) {
+    if (partial && f.damageCount == 0) {
       same = true;
       lastFrameHash_ = h;
     }

@@ -105,7 +105,7 @@ class DamageTest : public RenderFixture {
            s.late->transform().SetPosition(Vec3(2.2f, -3.3f, 0.0f));
            s.tinted->color = Color(1, 0.2f, 0.2f, 1);
          },
-         false},
+         true},
         {"nothing changes", [](Scene&) {}, true},
     };
   }
