@@ -60,7 +60,15 @@ TexturePtr LoadGalleryImage(const std::string& path, int maxSize) {
     LogError("gallery picture could not be read: ", path);
     return nullptr;
   }
-  TexturePtr picture = Texture::DecodePNG(data.data(), data.size());
+  return DecodeGalleryImage(data.data(), data.size(), maxSize);
+}
+
+TexturePtr DecodeGalleryImage(const uint8_t* data, size_t size, int maxSize) {
+  if (!data || size == 0 || size > kMaxGalleryFileBytes) {
+    LogError("gallery picture is empty or larger than ", kMaxGalleryFileBytes >> 20, " MB");
+    return nullptr;
+  }
+  TexturePtr picture = Texture::DecodePNG(data, size);
   if (!picture) return nullptr;
   picture->filter = TextureFilter::Linear;
   picture->wrap = TextureWrap::Clamp;

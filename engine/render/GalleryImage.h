@@ -7,6 +7,7 @@
 //   engine::TexturePtr t = engine::LoadGalleryImage(path, 512);
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/render/Texture.h"
@@ -17,6 +18,8 @@ namespace engine {
 inline constexpr size_t kMaxGalleryFileBytes = size_t(64) << 20;
 
 TexturePtr LoadGalleryImage(const std::string& path, int maxSize);
+// The same from the file's bytes already in memory (at most kMaxGalleryFileBytes).
+TexturePtr DecodeGalleryImage(const uint8_t* data, size_t size, int maxSize);
 // The picture scaled down to fit maxSize on its longer side (the same texture when it
 // already fits).
 TexturePtr FitTexture(const TexturePtr& source, int maxSize);

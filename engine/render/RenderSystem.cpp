@@ -264,6 +264,12 @@ void RenderSystem::Impl::EmitParticles(ParticleSystem& ps, const Camera& cam) {
   const MaterialPtr& mat = ps.drawMaterial();
   if (ps.particleCount() == 0 || !mat) return;
   uint32_t first = uint32_t(frame.streamIndices.size());
+  // Room for the system's whole pool at its first showing, so the stream does not grow
+  // again, frame after frame, while the particle count ramps up.
+  const size_t quads = size_t(std::max(ps.maxParticles, ps.particleCount()));
+  if (frame.stream.capacity() < frame.stream.size() + 4 * quads) frame.stream.reserve(frame.stream.size() + 4 * quads);
+  if (frame.streamIndices.capacity() < frame.streamIndices.size() + 6 * quads)
+    frame.streamIndices.reserve(frame.streamIndices.size() + 6 * quads);
   Quat q = cam.transform().rotation();
   Vec3 right = q * Vec3(1, 0, 0), up = q * Vec3(0, 1, 0);
   const Transform& t = ps.transform();

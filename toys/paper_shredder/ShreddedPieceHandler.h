@@ -1,9 +1,10 @@
 // ShreddedPieceHandler: the heap of paper shreds under the shredder, one per scene.
 // EnablePiece (once a frame while a sheet is shredded) draws one shred at random and
 // shows it if it was hidden; when every shred is showing, all hide and the heap starts
-// again. DisablePiece hides them all (the reset).
+// again. DisablePiece hides them all (the reset). The shreds and their bodies are made
+// once with the scene; showing and hiding only moves, wakes and parks them.
 //
-// Scene field: paperShreds (each with a ShreddedController, hidden at start).
+// Scene field: paperShreds (each with a ShreddedController; all hidden at start).
 #pragma once
 #include <vector>
 
@@ -23,6 +24,8 @@ class ShreddedPieceHandler : public engine::Component {
   void Start() override;
   void OnDestroy() override;
 
+  // Shreds showing now (shreddedCount is the number shown since the heap was emptied).
+  int ShownCount() const;
   void EnablePiece();
   void DisablePiece();
 };

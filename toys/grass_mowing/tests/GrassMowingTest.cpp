@@ -14,11 +14,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderers.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/ButtonClickScript.h"
 #include "shell/testkit/ToyTestKit.h"
 #include "toys/grass_mowing/GrassChildHandler.h"
+#include "toys/grass_mowing/MergedParts.h"
 #include "toys/grass_mowing/Grassgo.h"
 #include "toys/grass_mowing/cameraMovement.h"
 #include "toys/grass_mowing/flowerManager.h"
@@ -244,6 +247,63 @@ TEST_F(GrassMowingScene, ResetRegrowsAtOnceAndTheContextActionAlternatesTheViews
     EXPECT_EQ(mower->Cam2->activeSelf(), second) << i;
     EXPECT_EQ(mower->Cam1->activeSelf(), !second) << i;
   }
+}
+
+// The many-part models are drawn as one mesh each: the parts' renderers are off, the
+// model's mesh holds every part in the part's colour, and models that are alike (the
+// four wheels, the heads of one colour) share one mesh so they draw instanced.
+TEST_F(GrassMowingScene, ModelsOfManyPartsDrawAsOneSharedMeshEach) {
+  engine::World& w = app->world();
+  auto meshOf = [&](const char* path) -> engine::MeshPtr {
+    engine::GameObject* g = w.FindIncludingInactive(path);
+    EXPECT_NE(g, nullptr) << path;
+    auto* r = g ? g->GetComponent<engine::MeshRenderer>() : nullptr;
+    EXPECT_TRUE(r && r->enabled()) << path;
+    return r ? r->mesh() : nullptr;
+  };
+  const struct {
+    const char* model;
+    const char* part;  // a part whose renderer is now off
+    const char* partMaterial;
+  } models[] = {
+      {"Mower", "Mower/Body", "GrassMowing_Paint"},
+      {"Mower/WheelFL", "Mower/WheelFL/Tyre", "GrassMowing_Tyre"},
+      {"FlowerGroups/Flowers_0/Head_0", "FlowerGroups/Flowers_0/Head_0/Petals", "GrassMowing_PetalPink"},
+      {"Scenery", "Scenery/Meadow", "GrassMowing_Meadow"},
+  };
+  for (const auto& m : models) {
+    engine::MeshPtr mesh = meshOf(m.model);
+    ASSERT_NE(mesh, nullptr) << m.model;
+    engine::GameObject* part = w.FindIncludingInactive(m.part);
+    ASSERT_NE(part, nullptr) << m.part;
+    auto* pr = part->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(pr, nullptr);
+    EXPECT_FALSE(pr->enabled()) << m.part;
+    ASSERT_EQ(pr->sharedMaterial()->name, m.partMaterial);
+    const engine::Color want = pr->sharedMaterial()->color();
+    bool coloured = false;
+    for (const engine::Color& c : mesh->colors()) coloured |= glm::length(c - want) < 1e-4f;
+    EXPECT_TRUE(coloured) << m.model << " carries the colour of " << m.part;
+    EXPECT_EQ(mesh->colors().size(), mesh->vertexCount());
+  }
+  EXPECT_EQ(meshOf("Mower/WheelFL"), meshOf("Mower/WheelRR")) << "the four wheels share one mesh";
+  EXPECT_EQ(meshOf("FlowerGroups/Flowers_0/Head_0"), meshOf("FlowerGroups/Flowers_0/Head_5"));
+  EXPECT_EQ(meshOf("FlowerGroups/Flowers_0/Head_0"), meshOf("FlowerGroups/Flowers_4/Head_2")) << "both pink groups";
+  EXPECT_NE(meshOf("FlowerGroups/Flowers_0/Head_0"), meshOf("FlowerGroups/Flowers_1/Head_0")) << "pink is not yellow";
+  EXPECT_NE(meshOf("Mower"), meshOf("Mower/WheelFL")) << "the wheels turn on their own";
+}
+
+TEST(MergedPartsTest, WithoutAMaterialThePartsStayAsTheyAre) {
+  auto app = toytest::MakeApp({.seed = 1});
+  const std::string json = R"({"objects": [{"name": "Model", "components": [{"type": "MergedParts"}],
+    "children": [{"name": "Part", "components": [{"type": "MeshFilter", "mesh": "mesh:cube"},
+      {"type": "MeshRenderer", "material": "material:GrassMowing_Paint"}]}]}]})";
+  engine::LogClearRecent();
+  ASSERT_TRUE(app->world().scenes().LoadSceneFromText("Model", json));
+  app->Frames(1);
+  EXPECT_NE(engine::LogRecent(16).find("MergedParts 'Model': field 'material' is missing"), std::string::npos);
+  EXPECT_EQ(app->world().Find("Model")->GetComponent<engine::MeshRenderer>(), nullptr);
+  EXPECT_TRUE(app->world().Find("Model/Part")->GetComponent<engine::MeshRenderer>()->enabled());
 }
 
 TEST(GrassMowingFromSelection, OpensOnAFirstRunAndForAReturningUser) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/App.h"
+#include "engine/app/Script.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
@@ -17,11 +18,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderers.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/ButtonClickScript.h"
 #include "shell/testkit/ToyTestKit.h"
 #include "toys/paper_shredder/ButtonClick.h"
 #include "toys/paper_shredder/DragPaper.h"
+#include "toys/paper_shredder/ShreddedController.h"
 #include "toys/paper_shredder/ShreddedPieceHandler.h"
 
 namespace {
@@ -83,11 +86,7 @@ class PaperShredderScene : public ::testing::Test {
     for (int i = 0; i < 60 && !paper->shredd; ++i) DragDown(20.0f, 1);
     return paper->shredd;
   }
-  int ShownShreds() const {
-    int n = 0;
-    for (auto& s : heap->paperShreds) n += s->activeSelf() ? 1 : 0;
-    return n;
-  }
+  int ShownShreds() const { return heap->ShownCount(); }
   engine::MaterialPtr Mat(const engine::MaterialAsset& a) const { return engine::MaterialById(a.id); }
   engine::TexturePtr SheetPicture() const { return Mat(buttons->paperMat)->GetTexture(ButtonClick::kSheetTexture); }
   engine::TexturePtr StackPicture() const { return Mat(buttons->paperStackMat)->mainTexture(); }
@@ -253,6 +252,80 @@ TEST_F(PaperShredderScene, ResetMidShredEmptiesTheHeapAndTheSheetFinishesItsFall
   EXPECT_FLOAT_EQ(app->world().time().timeScale, 1.0f);
 }
 
+// The shreds' bodies are made with the scene and reused: a whole heap shown, emptied and
+// refilled keeps the same bodies; hidden shreds are undrawn and asleep far below, and a
+// shred shows at its own place in the bin.
+TEST_F(PaperShredderScene, ShredsReuseTheirBodiesAndHiddenOnesSleepOutOfSight) {
+  engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(app->world());
+  ASSERT_NE(physics, nullptr);
+  const int bodies = physics->stats().bodies;
+  ASSERT_GE(heap->paperShreds.size(), 10u);
+  struct Shred {
+    ShreddedController* c;
+    engine::Rigidbody* rb;
+    engine::Renderer* draw;
+  };
+  std::vector<Shred> shreds;
+  for (auto& ref : heap->paperShreds) {
+    engine::GameObject* g = ref.get();
+    ASSERT_NE(g, nullptr);
+    shreds.push_back({g->GetComponent<ShreddedController>(), g->GetComponent<engine::Rigidbody>(),
+                      g->GetComponent<engine::Renderer>()});
+    ASSERT_TRUE(shreds.back().c && shreds.back().rb && shreds.back().draw) << g->Path();
+    ASSERT_TRUE(shreds.back().rb->isInPhysics()) << "made with the scene: " << g->Path();
+  }
+  auto checkHidden = [&](const char* when) {
+    for (const Shred& s : shreds) {
+      if (s.c->shown()) continue;
+      EXPECT_FALSE(s.draw->enabled()) << when;
+      EXPECT_TRUE(s.rb->IsSleeping()) << when;
+      EXPECT_LT(s.c->transform().position().y, s.c->originalPos.y - ShreddedController::kParkDrop * 0.5f) << when;
+    }
+  };
+  checkHidden("at start");
+  ASSERT_EQ(ShownShreds(), 0);
+  // Fill the heap until it empties, then once more partly.
+  bool emptied = false;
+  for (int i = 0; i < 5000 && !(emptied && ShownShreds() >= 3); ++i) {
+    const int before = ShownShreds();
+    heap->EnablePiece();
+    if (ShownShreds() < before) emptied = true;
+    app->Frame(engine::App::kScriptFrame);
+    EXPECT_EQ(physics->stats().bodies, bodies);
+  }
+  ASSERT_TRUE(emptied);
+  app->Frames(5);  // parked shreds fall asleep within a few steps
+  checkHidden("after a refill");
+  for (const Shred& s : shreds) {
+    if (!s.c->shown()) continue;
+    EXPECT_TRUE(s.draw->enabled());
+    EXPECT_LT(glm::length(s.c->transform().position() - s.c->originalPos), 0.5f)
+        << "a shown shred lies in the bin where it started";
+  }
+  ButtonClickScript::OnResetButtonClick();
+  app->Frames(3);
+  EXPECT_EQ(ShownShreds(), 0);
+  checkHidden("after the reset");
+  EXPECT_EQ(physics->stats().bodies, bodies);
+}
+
+// The demo's sample photo is named by the script as a generated picture; it is found
+// from wherever the app runs, not only from the build's demo folder.
+TEST_F(PaperShredderScene, AScriptedGeneratedPictureIsFoundFromAnyWorkingFolder) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  engine::Script script;
+  std::string error;
+  ASSERT_TRUE(engine::ParseScript("gallery sprite:shredder_sample_photo\n", "t", script, error)) << error;
+  EXPECT_EQ(app->RunScript(script), 0);
+  ButtonClickScript::OnAbstractButtonClick();
+  app->Frames(2);
+  std::filesystem::current_path(before);
+  ASSERT_NE(SheetPicture(), nullptr);
+  EXPECT_LE(std::max(SheetPicture()->width(), SheetPicture()->height()), ButtonClick::kMaxPictureSize);
+  EXPECT_EQ(StackPicture(), SheetPicture());
+}
+
 TEST_F(PaperShredderScene, BadGalleryAnswersAreLoggedAndChangeNothing) {
   const std::string good = WritePng(dir, "good.png", 32, 32);
   Pick(good);
@@ -316,11 +389,7 @@ TEST(ShreddedPieceHandlerTest, TenShredsAllShowThenAllHideAndTheHeapRefills) {
   ShreddedPieceHandler* heap = ShreddedPieceHandler::instance.get();
   ASSERT_NE(heap, nullptr);
   ASSERT_EQ(heap->paperShreds.size(), 10u);
-  auto shown = [&] {
-    int n = 0;
-    for (auto& s : heap->paperShreds) n += s->activeSelf() ? 1 : 0;
-    return n;
-  };
+  auto shown = [&] { return heap->ShownCount(); };
   int calls = 0, last = 0;
   bool emptied = false;
   while (!emptied && calls < 10000) {

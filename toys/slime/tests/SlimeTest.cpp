@@ -392,28 +392,15 @@ TEST(SlimeBadInput, NonPositiveSoftnessFromTheSceneIsLoggedAndReplaced) {
   for (const Vec3& v : d->displacedVertices()) ASSERT_TRUE(std::isfinite(v.x + v.y + v.z));
 }
 
-bool OpenAsReturningUser(engine::App& app, const std::string& scene) {
-  engine::World& w = app.world();
-  app.Frames(60);
-  engine::GameObject* obj = w.Find(scene);
-  ButtonClickScript* button = obj ? obj->GetComponent<ButtonClickScript>() : nullptr;
-  if (!button) return false;
-  button->Tap();
-  for (int i = 0; i < 600; ++i) {
-    app.Frame(engine::App::kScriptFrame);
-    GameManager* gm = GameManager::instance.get();
-    if (w.scenes().activeScene().name == scene && gm && gm->startPlaying) return true;
-  }
-  return false;
-}
-
 TEST(SlimeFromSelection, OpensOnAFirstRunAndForAReturningUserWithBothButtonsWorking) {
   const auto dir = toytest::FreshDir("slime-returning");
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "returning user");
     auto app = toytest::MakeApp({.seed = 9, .dataDir = dir.string(), .acceptTerms = false});
-    ASSERT_TRUE(run == 0 ? toytest::OpenFromSelection(*app, "Slime_Scene_1")
-                         : OpenAsReturningUser(*app, "Slime_Scene_1"));
+    if (run == 1) {
+      EXPECT_EQ(app->world().Find("Overlay/AgreementPopUp"), nullptr) << "a returning user meets no agreement";
+    }
+    ASSERT_TRUE(toytest::OpenFromSelection(*app, "Slime_Scene_1"));
     EXPECT_TRUE(toytest::ActiveInGame(*app, "Overlay/UI_Btns/resetBtn"));
     EXPECT_TRUE(toytest::ActiveInGame(*app, "Overlay/UI_Btns/abstractBtn"));
     MeshDeformer* d = MeshDeformer::instance.get();
