@@ -10,7 +10,7 @@
 namespace engine {
 
 TexturePtr FitTexture(const TexturePtr& source, int maxSize) {
-  if (!source || maxSize <= 0) return source;
+  if (!source || maxSize <= 0 || source->format() != TextureFormat::RGBA8) return source;
   const int sw = source->width(), sh = source->height();
   if (sw <= maxSize && sh <= maxSize) return source;
   const double k = double(maxSize) / double(std::max(sw, sh));

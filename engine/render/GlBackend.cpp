@@ -473,20 +473,32 @@ GLuint GlBackend::Bind(const Texture* ct, RenderStats& stats) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
     g->wrap = t->wrap;
   }
+  // An alpha picture is one red channel on the GPU, read back as white with that alpha.
+  const bool alpha = t->format() == TextureFormat::Alpha8;
+  const GLenum layout = alpha ? GL_RED : GL_RGBA;
+  if (full && alpha) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  }
   if (full || t->gpuSizeChanged) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels());
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, t->width(), t->height(), 0, layout, GL_UNSIGNED_BYTE,
+                 t->pixels());
     stats.textureBytesUploaded += t->byteSize();
     t->gpuSizeChanged = false;
     t->ClearDirty();
+    t->UploadedWhole();
   } else if (t->hasDirtyRows()) {
     // Only the dirty rectangle: rows dirtyMin..dirtyMax, columns dirtyXMin..dirtyXMax.
     int y0 = t->dirtyMin(), rows = t->dirtyMax() - y0 + 1;
     int x0 = std::max(t->dirtyXMin(), 0), cols = std::min(t->dirtyXMax(), t->width() - 1) - x0 + 1;
+    const size_t bpp = size_t(t->bytesPerPixel());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, t->width());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                    t->pixels() + (size_t(y0) * size_t(t->width()) + size_t(x0)) * 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cols, rows, layout, GL_UNSIGNED_BYTE,
+                    t->pixels() + (size_t(y0) * size_t(t->width()) + size_t(x0)) * bpp);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    stats.textureBytesUploaded += size_t(rows) * size_t(cols) * 4;
+    stats.textureBytesUploaded += size_t(rows) * size_t(cols) * bpp;
     t->ClearDirty();
   }
   return g->id;

@@ -24,8 +24,10 @@ struct ReleaseQueue {
   std::vector<std::pair<uint32_t, uint32_t>> textures, meshes;  // owner, handle
 };
 ReleaseQueue& Releases() {
-  static ReleaseQueue q;
-  return q;
+  // Never destroyed: textures held by other statics (the sprite table) are released
+  // into it while the process exits.
+  static ReleaseQueue* q = new ReleaseQueue;
+  return *q;
 }
 }  // namespace
 void ReleaseGpuTexture(uint32_t owner, uint32_t h) {

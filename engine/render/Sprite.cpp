@@ -54,6 +54,9 @@ SpritePtr LoadGenerated(std::string_view name) {
   TexturePtr tex = Texture::LoadPNG((dir / (base + ".png")).string());
   if (!tex) return nullptr;
   tex->name = base;
+  // Most sprites are only drawn: their CPU copy goes once the GPU has them (a toy that
+  // reads or paints one gets it back from the file).
+  tex->DropPixelsAfterUpload();
   auto s = CreateSprite(tex, Vec4(0.0f), Vec2(0.5f), 100.0f, base);
   std::string meta, why;
   if (!ReadFileText((dir / (base + ".json")).string(), meta, &why)) {

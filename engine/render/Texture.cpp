@@ -24,8 +24,8 @@ Color UnpackRGBA8(uint32_t v) {
   return Color(float(v & 0xff) * k, float((v >> 8) & 0xff) * k, float((v >> 16) & 0xff) * k, float(v >> 24) * k);
 }
 
-Texture::Texture(int width, int height) : width_(width), height_(height) {
-  pixels_.assign(size_t(width) * size_t(height) * 4, 0);
+Texture::Texture(int width, int height, TextureFormat format) : width_(width), height_(height), format_(format) {
+  pixels_.assign(byteSize(), 0);
   dirtyMin_ = 0;
   dirtyMax_ = height - 1;
   dirtyXMin_ = 0;
@@ -49,6 +49,11 @@ TexturePtr Texture::Create(int width, int height, const Color& fill) {
   auto t = std::make_shared<Texture>(width, height);
   t->Fill(fill);
   return t;
+}
+
+TexturePtr Texture::CreateAlpha8(int width, int height) {
+  if (!ValidSize(width, height)) return nullptr;
+  return std::make_shared<Texture>(width, height, TextureFormat::Alpha8);
 }
 
 TexturePtr Texture::FromPixels(int width, int height, const uint8_t* rgba) {
@@ -78,31 +83,48 @@ bool PngChunksFit(const uint8_t* data, size_t size) {
 }
 }  // namespace
 
-TexturePtr Texture::DecodePNG(const uint8_t* data, size_t size) {
+namespace {
+// Decodes PNG bytes into RGBA rows, bottom row first; false (logged) when they are not a
+// readable picture of a valid size.
+bool DecodeRows(const uint8_t* data, size_t size, int& w, int& h, std::vector<uint8_t>& out) {
   if (!data || size == 0 || size > (1u << 30)) {
     LogError("PNG data is empty or too large");
-    return nullptr;
+    return false;
   }
   if (!PngChunksFit(data, size)) {
     LogError("PNG could not be read: not a PNG, or truncated or damaged");
-    return nullptr;
+    return false;
   }
-  int w = 0, h = 0, n = 0;
+  int n = 0;
   if (!stbi_info_from_memory(data, int(size), &w, &h, &n)) {
     LogError("PNG could not be read: ", stbi_failure_reason());
-    return nullptr;
+    return false;
   }
-  if (!ValidSize(w, h)) return nullptr;
+  if (!ValidSize(w, h)) return false;
   stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
   if (!px) {
     LogError("PNG could not be decoded: ", stbi_failure_reason());
-    return nullptr;
+    return false;
   }
-  auto t = std::make_shared<Texture>(w, h);
   size_t row = size_t(w) * 4;
+  out.resize(row * size_t(h));
   for (int y = 0; y < h; ++y)  // files store the top row first
-    std::memcpy(t->pixels_.data() + size_t(y) * row, px + size_t(h - 1 - y) * row, row);
+    std::memcpy(out.data() + size_t(y) * row, px + size_t(h - 1 - y) * row, row);
   stbi_image_free(px);
+  return true;
+}
+}  // namespace
+
+TexturePtr Texture::DecodePNG(const uint8_t* data, size_t size) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rows;
+  if (!DecodeRows(data, size, w, h, rows)) return nullptr;
+  auto t = std::make_shared<Texture>(1, 1);
+  t->width_ = w;
+  t->height_ = h;
+  t->pixels_ = std::move(rows);
+  t->ClearDirty();
+  t->MarkRows(0, h - 1);
   return t;
 }
 
@@ -114,8 +136,31 @@ TexturePtr Texture::LoadPNG(const std::string& path) {
     return nullptr;
   }
   auto t = DecodePNG(bytes.data(), bytes.size());
-  if (!t) LogError("PNG file could not be loaded: ", path);
+  if (!t) {
+    LogError("PNG file could not be loaded: ", path);
+    return nullptr;
+  }
+  t->sourcePath_ = path;
   return t;
+}
+
+void Texture::UploadedWhole() {
+  if (!dropAfterUpload_ || pixelsDropped_ || hasDirtyRows()) return;
+  std::vector<uint8_t>().swap(pixels_);
+  pixelsDropped_ = true;
+}
+
+void Texture::ReloadPixels() const {
+  pixelsDropped_ = false;
+  dropAfterUpload_ = false;  // read back once: it keeps its copy from now on
+  std::vector<uint8_t> bytes;
+  std::string why;
+  int w = 0, h = 0;
+  if (ReadFileBytes(sourcePath_, bytes, &why) && DecodeRows(bytes.data(), bytes.size(), w, h, pixels_) && w == width_ &&
+      h == height_)
+    return;
+  LogError("texture ", name, ": its pixels could not be read again from ", sourcePath_, "; it reads as transparent");
+  pixels_.assign(byteSize(), 0);
 }
 
 std::vector<uint8_t> Texture::EncodePNG() const {
@@ -124,9 +169,20 @@ std::vector<uint8_t> Texture::EncodePNG() const {
     auto* v = static_cast<std::vector<uint8_t>*>(ctx);
     v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
   };
+  EnsurePixels();
+  std::vector<uint8_t> expanded;
+  const uint8_t* rgba = pixels_.data();
+  if (format_ == TextureFormat::Alpha8) {
+    expanded.resize(size_t(width_) * size_t(height_) * 4);
+    for (size_t i = 0; i < pixels_.size(); ++i) {
+      expanded[i * 4] = expanded[i * 4 + 1] = expanded[i * 4 + 2] = 255;
+      expanded[i * 4 + 3] = pixels_[i];
+    }
+    rgba = expanded.data();
+  }
   int stride = width_ * 4;
   // Bottom row first in memory: hand stb the last row with a negative stride.
-  const uint8_t* last = pixels_.data() + size_t(height_ - 1) * size_t(stride);
+  const uint8_t* last = rgba + size_t(height_ - 1) * size_t(stride);
   stbi_write_png_to_func(sink, &out, width_, height_, 4, last, -stride);
   return out;
 }
@@ -143,10 +199,13 @@ bool Texture::SavePNG(const std::string& path) const {
 }
 
 uint32_t Texture::GetPixel32(int x, int y) const {
+  EnsurePixels();
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
+  const size_t at = size_t(y) * size_t(width_) + size_t(x);
+  if (format_ == TextureFormat::Alpha8) return 0x00ffffffu | (uint32_t(pixels_[at]) << 24);
   uint32_t v;
-  std::memcpy(&v, pixels_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4, 4);
+  std::memcpy(&v, pixels_.data() + at * 4, 4);
   return v;
 }
 
@@ -167,11 +226,17 @@ void Texture::MarkRows(int y0, int y1, int x0, int x1) {
   dirtyMax_ = std::max(dirtyMax_, y1);
   dirtyXMin_ = std::min(dirtyXMin_, x0);
   dirtyXMax_ = std::max(dirtyXMax_, x1);
+  dropAfterUpload_ = false;  // written: the file no longer holds this picture
   ++version_;
 }
 
 void Texture::SetPixel32(int x, int y, uint32_t rgba) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  EnsurePixels();
+  if (format_ == TextureFormat::Alpha8) {
+    SetAlpha8(x, y, 1, 1, reinterpret_cast<const uint8_t*>(&rgba) + 3);
+    return;
+  }
   uint8_t* p = pixels_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
   if (std::memcmp(p, &rgba, 4) == 0) return;
   std::memcpy(p, &rgba, 4);
@@ -185,6 +250,13 @@ void Texture::SetPixels32(int x, int y, int w, int h, const uint32_t* rgba) {
   int x0 = std::max(x, 0), x1 = std::min(x + w, width_);
   int y0 = std::max(y, 0), y1 = std::min(y + h, height_);
   if (x0 >= x1 || y0 >= y1) return;
+  EnsurePixels();
+  if (format_ == TextureFormat::Alpha8) {
+    std::vector<uint8_t> alpha(size_t(w) * size_t(h));
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = uint8_t(rgba[i] >> 24);
+    SetAlpha8(x, y, w, h, alpha.data());
+    return;
+  }
   size_t bytes = size_t(x1 - x0) * 4;
   // Only rows whose content really changes become dirty: a caller writing the whole
   // picture back after stamping a few pixels uploads only the stamped rows.
@@ -197,8 +269,31 @@ void Texture::SetPixels32(int x, int y, int w, int h, const uint32_t* rgba) {
   }
 }
 
+void Texture::SetAlpha8(int x, int y, int w, int h, const uint8_t* alpha) {
+  if (format_ != TextureFormat::Alpha8 || !alpha || w <= 0 || h <= 0) return;
+  int x0 = std::max(x, 0), x1 = std::min(x + w, width_);
+  int y0 = std::max(y, 0), y1 = std::min(y + h, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  EnsurePixels();
+  size_t bytes = size_t(x1 - x0);
+  for (int row = y0; row < y1; ++row) {
+    const uint8_t* src = alpha + size_t(row - y) * size_t(w) + size_t(x0 - x);
+    uint8_t* dst = pixels_.data() + size_t(row) * size_t(width_) + size_t(x0);
+    if (std::memcmp(dst, src, bytes) == 0) continue;
+    std::memcpy(dst, src, bytes);
+    MarkRows(row, row, x0, x1 - 1);
+  }
+}
+
 void Texture::Fill(const Color& c) {
+  pixelsDropped_ = false;
+  pixels_.resize(byteSize());
   uint32_t v = PackRGBA8(c);
+  if (format_ == TextureFormat::Alpha8) {
+    std::memset(pixels_.data(), int(v >> 24), pixels_.size());
+    MarkRows(0, height_ - 1);
+    return;
+  }
   for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(pixels_.data() + i, &v, 4);
   MarkRows(0, height_ - 1);
 }
@@ -206,8 +301,9 @@ void Texture::Fill(const Color& c) {
 uint8_t* Texture::EditRows(int y0, int y1) {
   y0 = std::clamp(y0, 0, height_ - 1);
   y1 = std::clamp(y1, y0, height_ - 1);
+  EnsurePixels();
   MarkRows(y0, y1);
-  return pixels_.data() + size_t(y0) * size_t(width_) * 4;
+  return pixels_.data() + size_t(y0) * size_t(width_) * size_t(bytesPerPixel());
 }
 
 uint8_t* Texture::EditRect(int x0, int y0, int x1, int y1) {
@@ -216,6 +312,7 @@ uint8_t* Texture::EditRect(int x0, int y0, int x1, int y1) {
   x1 = std::min(x1, width_ - 1);
   y1 = std::min(y1, height_ - 1);
   if (x0 > x1 || y0 > y1) return nullptr;
+  EnsurePixels();
   MarkRows(y0, y1, x0, x1);
   return pixels_.data();
 }
@@ -224,7 +321,9 @@ void Texture::Resize(int width, int height, const Color& fill) {
   if (!ValidSize(width, height)) return;
   width_ = width;
   height_ = height;
-  pixels_.assign(size_t(width) * size_t(height) * 4, 0);
+  pixelsDropped_ = false;
+  sourcePath_.clear();
+  pixels_.assign(byteSize(), 0);
   gpuSizeChanged = true;
   ClearDirty();
   Fill(fill);

@@ -24,6 +24,7 @@ inline Premul Fetch(const uint8_t* px, int stride, int x0, int y0, int w, int h,
 
 PixelRect StampTexture(Texture& target, const Texture& source, Vec4 sourceRect, Vec2 pivot, const StampDef& def) {
   if (&target == &source) return {};
+  if (target.format() != TextureFormat::RGBA8 || source.format() != TextureFormat::RGBA8) return {};  // colour only
   if (sourceRect.z <= 0.0f || sourceRect.w <= 0.0f)
     sourceRect = Vec4(0.0f, 0.0f, float(source.width()), float(source.height()));
   // The region in whole pixels, inside the source picture.

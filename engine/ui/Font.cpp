@@ -24,7 +24,10 @@ const char* const kFontPaths[kFontFiles][2] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr},
 };
 constexpr int kFallback = 3;
+// The atlas starts as a band of the full width and doubles its height (keeping every
+// glyph where it is) until it is square; a full square one restarts at twice the side.
 constexpr int kInitialAtlas = 1024;
+constexpr int kInitialAtlasHeight = 512;
 constexpr int kMaxAtlas = 2048;
 constexpr int kPad = 1;
 constexpr int kMaxPixelSize = 512;
@@ -94,13 +97,14 @@ struct FontLibrary::Impl {
   FontFile files[kFontFiles];
   std::unordered_map<uint64_t, GlyphInfo> glyphs;
   TexturePtr atlas;
-  // The atlas replaced by the last restart: quads already queued this frame still point
-  // at it, so it lives until the next restart.
-  TexturePtr retired;
-  int atlasSize = kInitialAtlas;
+  // Atlases replaced by a growth or restart: quads already queued this frame still point
+  // at them, so they live until the next frame's overlay is built.
+  std::vector<TexturePtr> retired;
+  int atlasSize = kInitialAtlas;  // width
+  int atlasHeight = kInitialAtlasHeight;
   int shelfX = 0, shelfY = 0, shelfH = 0;  // packing cursor (rows grow upwards)
   std::vector<uint8_t> coverage;
-  std::vector<uint32_t> rgba;
+  std::vector<uint8_t> rows;
 
   FontFile* File(int i) {
     FontFile& f = files[i];
@@ -131,8 +135,25 @@ struct FontLibrary::Impl {
 
   void EnsureAtlas() {
     if (!atlas) {
-      atlas = Texture::Create(atlasSize, atlasSize, Color(1, 1, 1, 0));
+      atlas = Texture::CreateAlpha8(atlasSize, atlasHeight);
       atlas->name = "ui-glyph-atlas";
+    }
+  }
+
+  // Twice the height, the glyphs copied to the same pixels; their v coordinates are
+  // worked out again. The old texture lives on for quads already queued this frame.
+  void GrowHeight() {
+    const int oldH = atlasHeight;
+    atlasHeight = std::min(atlasHeight * 2, atlasSize);
+    TexturePtr grown = Texture::CreateAlpha8(atlasSize, atlasHeight);
+    grown->name = atlas->name;
+    grown->SetAlpha8(0, 0, atlasSize, oldH, atlas->pixels());
+    retired.push_back(std::move(atlas));
+    atlas = std::move(grown);
+    const float inv = 1.0f / static_cast<float>(atlasHeight);
+    for (auto& [key, g] : glyphs) {
+      g.uv.y = std::round(g.uv.y * static_cast<float>(oldH)) * inv;
+      g.uv.w = std::round(g.uv.w * static_cast<float>(oldH)) * inv;
     }
   }
 
@@ -144,7 +165,8 @@ struct FontLibrary::Impl {
       shelfX = 0;
       shelfH = 0;
     }
-    if (shelfY + h + kPad > atlasSize) return false;
+    while (shelfY + h + kPad > atlasHeight && atlasHeight < atlasSize) GrowHeight();
+    if (shelfY + h + kPad > atlasHeight) return false;
     x = shelfX + kPad;
     y = shelfY + kPad;
     shelfX += w + kPad;
@@ -152,15 +174,17 @@ struct FontLibrary::Impl {
     return true;
   }
 
-  void Reset(int size) {
+  // Starts empty at size x height.
+  void Reset(int size, int height) {
     glyphs.clear();
-    if (atlas && size == atlasSize) {
+    if (atlas && size == atlasSize && height == atlasHeight) {
       atlas->Fill(Color(1, 1, 1, 0));  // same texture object: queued quads stay valid
     } else {
-      retired = std::move(atlas);
+      if (atlas) retired.push_back(std::move(atlas));
       atlas.reset();
     }
     atlasSize = size;
+    atlasHeight = height;
     shelfX = shelfY = shelfH = 0;
   }
 };
@@ -221,24 +245,27 @@ const GlyphInfo* FontLibrary::Glyph(FontFace face, uint32_t cp, int px) {
   int w = ix1 - ix0, h = iy1 - iy0;
   if (w > 0 && h > 0) {
     int ax, ay;
+    const int height = impl_->atlasHeight;
     if (!impl_->Pack(w, h, ax, ay)) {
       // Full: grow once, then start over; texts notice the new generation.
-      impl_->Reset(std::min(impl_->atlasSize * 2, kMaxAtlas));
+      const int side = std::min(impl_->atlasSize * 2, kMaxAtlas);
+      impl_->Reset(side, side);
       ++generation_;
       LogInfo("ui: glyph atlas full; restarted at ", impl_->atlasSize, " pixels");
       if (!impl_->Pack(w, h, ax, ay)) return nullptr;
+    } else if (impl_->atlasHeight != height) {
+      ++generation_;  // texts lay out again with the new v coordinates
+      LogDebug("ui: glyph atlas grown to ", impl_->atlasSize, "x", impl_->atlasHeight, " pixels");
     }
     impl_->coverage.assign(static_cast<size_t>(w) * h, 0);
     stbtt_MakeGlyphBitmap(&info, impl_->coverage.data(), w, h, w, scale, scale, index);
-    impl_->rgba.resize(static_cast<size_t>(w) * h);
-    for (int row = 0; row < h; ++row) {  // bitmap rows run top-down, the atlas bottom-up
-      const uint8_t* src = &impl_->coverage[static_cast<size_t>(h - 1 - row) * w];
-      uint32_t* dst = &impl_->rgba[static_cast<size_t>(row) * w];
-      for (int x = 0; x < w; ++x) dst[x] = 0x00ffffffu | (static_cast<uint32_t>(src[x]) << 24);
-    }
-    impl_->atlas->SetPixels32(ax, ay, w, h, impl_->rgba.data());
-    float inv = 1.0f / static_cast<float>(impl_->atlasSize);
-    g.uv = Vec4(ax * inv, ay * inv, (ax + w) * inv, (ay + h) * inv);
+    impl_->rows.resize(static_cast<size_t>(w) * h);
+    for (int row = 0; row < h; ++row)  // bitmap rows run top-down, the atlas bottom-up
+      std::copy_n(&impl_->coverage[static_cast<size_t>(h - 1 - row) * w], w,
+                  &impl_->rows[static_cast<size_t>(row) * w]);
+    impl_->atlas->SetAlpha8(ax, ay, w, h, impl_->rows.data());
+    const float iu = 1.0f / static_cast<float>(impl_->atlasSize), iv = 1.0f / static_cast<float>(impl_->atlasHeight);
+    g.uv = Vec4(ax * iu, ay * iv, (ax + w) * iu, (ay + h) * iv);
     g.x0 = ix0;
     g.y0 = -iy1;  // stb's y grows downwards
     g.width = w;
@@ -264,10 +291,13 @@ TexturePtr FontLibrary::atlasShared() {
   return impl_->atlas;
 }
 
+void FontLibrary::ReleaseRetired() { impl_->retired.clear(); }
+
 size_t FontLibrary::glyphCount() const { return impl_->glyphs.size(); }
 
-void FontLibrary::ResetAtlasForTest(int size) {
-  impl_->Reset(std::clamp(size, 16, kMaxAtlas));
+void FontLibrary::ResetAtlasForTest(int size, int height) {
+  size = std::clamp(size, 16, kMaxAtlas);
+  impl_->Reset(size, height > 0 ? std::clamp(height, 16, size) : size);
   ++generation_;
 }
 

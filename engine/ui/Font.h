@@ -1,12 +1,14 @@
 // FontLibrary: the UI's fonts (Comfortaa regular and bold, the Material Design icon font,
 // DejaVu Sans for characters the others lack) rasterised with stb_truetype into one glyph
-// atlas texture, white with the glyph's coverage as alpha.
+// atlas texture of one byte a pixel (Alpha8: drawn as white with the glyph's coverage as
+// alpha).
 //
 // Glyphs are rasterised at the exact pixel size they appear on screen (no scaling of
-// bitmaps), on first use, and kept. When the atlas is full it grows once (1024 -> 2048);
-// when that is full too it is cleared and its generation() goes up, so texts lay
-// themselves out again. Font files are read once, on first use; a missing file is logged
-// and its face falls back to the next available one.
+// bitmaps), on first use, and kept. The atlas is as tall as the glyphs need: it starts
+// as a 1024 x 512 band and doubles its height, keeping its glyphs, up to 1024 x 1024;
+// when that is full it restarts at 2048 x 2048, and when that is full it is cleared.
+// Each growth or restart puts generation() up, so texts lay themselves out again. Font files are read once, on first
+// use; a missing file is logged and its face falls back to the next available one.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -48,14 +50,18 @@ class FontLibrary {
   const Texture* atlas();
   TexturePtr atlasShared();
   uint32_t generation() const { return generation_; }
+  // Frees atlases replaced by a growth or restart; called before a frame's overlay is
+  // built (the last one's quads are drawn by then).
+  void ReleaseRetired();
   size_t glyphCount() const;
 
   // Icon names of the Material Design icon font ("settings", "volume_up", ...) -> code
   // point; 0 when the name is unknown.
   static uint32_t IconCodepoint(std::string_view name);
 
-  // Tests: forget every glyph and start an empty atlas of this size.
-  void ResetAtlasForTest(int size);
+  // Tests: forget every glyph and start an empty atlas of this size (square when height
+  // is 0).
+  void ResetAtlasForTest(int size, int height = 0);
 
   FontLibrary();
   ~FontLibrary();

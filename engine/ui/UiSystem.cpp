@@ -6,6 +6,7 @@
 #include "engine/core/Systems.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -98,6 +99,7 @@ void UiSystem::Layout() {
 }
 
 void UiSystem::DrawInto(OverlayBatch& batch) {
+  FontLibrary::Get().ReleaseRetired();
   CollectCanvases();
   const Screen& screen = world_.screen();
   hits_.clear();

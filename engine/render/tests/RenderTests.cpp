@@ -138,6 +138,37 @@ TEST_F(RenderTest, PartialTextureUpdateShowsAndUploadsOnlyTheChangedRectangle) {
   EXPECT_TRUE(ColorNear(Pixel(60, 44), Color(1, 1, 1, 1)));
 }
 
+// A picture from a file is drawn from its GPU copy alone; an alpha picture draws as
+// white with its coverage; a second renderer (a new context) gets the file's pixels back.
+TEST_F(RenderTest, DroppedCopiesAndAlphaPicturesDrawLikeTheirPixels) {
+  const auto file = std::filesystem::temp_directory_path() / ("calmora-drop-" + std::to_string(::getpid()) + ".png");
+  TexturePtr source = Texture::Create(64, 64, Color(0, 1, 0, 1));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) source->SetPixel(x, y, Color(1, 0, 0, 1));  // red bottom half
+  ASSERT_TRUE(source->SavePNG(file.string()));
+  TexturePtr tex = Texture::LoadPNG(file.string());
+  ASSERT_NE(tex, nullptr);
+  tex->DropPixelsAfterUpload();
+  TexturePtr coverage = Texture::CreateAlpha8(4, 4);
+  std::vector<uint8_t> half(16, 128);
+  coverage->SetAlpha8(0, 0, 4, 4, half.data());
+  for (int run = 0; run < 2; ++run) {
+    Start(128, 128);
+    OrthoCamera(0.64f);  // a 128 px picture at 100 ppu fills the screen
+    AddSprite("picture", CreateSprite(tex, Vec4(0.0f), Vec2(0.5f), 50.0f), Vec3(0.0f));
+    render->overlay().AddQuad(coverage.get(), {0, 100}, {20, 120}, Vec4(0, 0, 1, 1), Color(0, 0, 1, 1));
+    Frame();
+    EXPECT_EQ(tex->hasPixels(), run == 1) << "the first upload drops the copy; a read brings it back for good";
+    Grab();
+    EXPECT_TRUE(ColorNear(Pixel(64, 20), Color(1, 0, 0, 1))) << run;
+    EXPECT_TRUE(ColorNear(Pixel(64, 90), Color(0, 1, 0, 1))) << run;
+    EXPECT_TRUE(ColorNear(Pixel(10, 110), Color(0, 0.5f, 0.5f, 1), 0.02f)) << "blue at half over green " << run;
+    TearDown();
+  }
+  EXPECT_EQ(tex->GetPixel32(5, 5), PackRGBA8(Color(1, 0, 0, 1)));
+  std::filesystem::remove(file);
+}
+
 TEST_F(RenderTest, PostProcessProfileSwapChangesColourBalance) {
   Start(160, 160);
   OrthoCamera(5.0f, Color(0.5f, 0.5f, 0.5f, 1));

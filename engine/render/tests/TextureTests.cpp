@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/render/GalleryImage.h"
@@ -93,6 +94,91 @@ TEST(Texture, DamagedOrMissingPngGivesNullAndALogLine) {
   LogClearRecent();
   EXPECT_EQ(Texture::LoadPNG("/nonexistent/picture.png"), nullptr);
   EXPECT_NE(LogRecent().find("/nonexistent/picture.png"), std::string::npos);
+}
+
+TEST(Texture, AlphaPicturesReadAsWhiteAndKeepOnlyTheAlphaOfWrites) {
+  TexturePtr t = Texture::CreateAlpha8(6, 4);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->byteSize(), 24u);
+  EXPECT_EQ(t->GetPixel32(2, 2), 0x00ffffffu);
+  t->ClearDirty();
+  const uint8_t block[4] = {10, 20, 30, 40};
+  t->SetAlpha8(4, 2, 2, 2, block);
+  EXPECT_EQ(t->dirtyMin(), 2);
+  EXPECT_EQ(t->dirtyMax(), 3);
+  EXPECT_EQ(t->dirtyXMin(), 4);
+  const struct {
+    int x, y;
+    uint32_t want;
+  } reads[] = {{4, 2, 0x0affffffu}, {5, 2, 0x14ffffffu}, {4, 3, 0x1effffffu}, {5, 3, 0x28ffffffu}, {0, 0, 0x00ffffffu}};
+  for (const auto& r : reads) EXPECT_EQ(t->GetPixel32(r.x, r.y), r.want) << r.x << "," << r.y;
+  t->SetPixel32(1, 1, 0x80123456u);  // the colour is dropped, the alpha kept
+  EXPECT_EQ(t->GetPixel32(1, 1), 0x80ffffffu);
+  TexturePtr rgba = Texture::Create(2, 2);
+  rgba->ClearDirty();
+  rgba->SetAlpha8(0, 0, 1, 1, block);  // not an alpha picture: ignored
+  EXPECT_FALSE(rgba->hasDirtyRows());
+  std::vector<uint8_t> png = t->EncodePNG();
+  TexturePtr back = Texture::DecodePNG(png.data(), png.size());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetPixel32(5, 3), 0x28ffffffu);
+  EXPECT_EQ(back->GetPixel32(1, 1), 0x80ffffffu);
+}
+
+TEST(Texture, AFilePictureGivesUpItsCopyAfterUploadAndReadsItBackUnchanged) {
+  const std::string dir = ::testing::TempDir() + "/texture_drop";
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/p.png";
+  TexturePtr made = Texture::Create(3, 2, Color(0, 0, 1, 1));
+  made->SetPixel(2, 1, Color(1, 0, 0, 1));
+  ASSERT_TRUE(made->SavePNG(file));
+  auto load = [&] {
+    TexturePtr t = Texture::LoadPNG(file);
+    EXPECT_NE(t, nullptr);
+    t->DropPixelsAfterUpload();
+    t->ClearDirty();  // what the backend does after the upload
+    t->UploadedWhole();
+    return t;
+  };
+  // Every kind of access brings the pixels back first.
+  const struct {
+    const char* what;
+    std::function<void(Texture&)> touch;
+  } accesses[] = {
+      {"read", [](Texture& t) { EXPECT_EQ(t.GetPixel32(2, 1), PackRGBA8(Color(1, 0, 0, 1))); }},
+      {"raw read", [](Texture& t) { EXPECT_EQ(t.pixels()[0], 0); }},
+      {"write", [](Texture& t) { t.SetPixel(0, 0, Color(0, 1, 0, 1)); }},
+      {"rectangle edit", [](Texture& t) { EXPECT_NE(t.EditRect(0, 0, 0, 0), nullptr); }},
+  };
+  for (const auto& a : accesses) {
+    TexturePtr t = load();
+    EXPECT_FALSE(t->hasPixels()) << a.what;
+    a.touch(*t);
+    EXPECT_TRUE(t->hasPixels()) << a.what;
+    EXPECT_EQ(t->GetPixel32(2, 1), PackRGBA8(Color(1, 0, 0, 1))) << a.what;
+    EXPECT_EQ(t->GetPixel32(1, 0), PackRGBA8(Color(0, 0, 1, 1))) << a.what;
+    t->UploadedWhole();  // read back once, it keeps its copy
+    EXPECT_TRUE(t->hasPixels()) << a.what;
+  }
+  // A picture written before its upload, or made in memory, keeps its copy.
+  TexturePtr written = Texture::LoadPNG(file);
+  written->DropPixelsAfterUpload();
+  written->SetPixel(0, 0, Color(1, 1, 1, 1));
+  written->ClearDirty();
+  written->UploadedWhole();
+  EXPECT_TRUE(written->hasPixels());
+  TexturePtr memory = Texture::Create(2, 2);
+  memory->DropPixelsAfterUpload();
+  memory->ClearDirty();
+  memory->UploadedWhole();
+  EXPECT_TRUE(memory->hasPixels());
+  // The file gone: transparent, same size, a log line.
+  TexturePtr orphan = load();
+  std::filesystem::remove(file);
+  LogClearRecent();
+  EXPECT_EQ(orphan->GetPixel32(2, 1), 0u);
+  EXPECT_EQ(orphan->width(), 3);
+  EXPECT_NE(LogRecent().find("could not be read again"), std::string::npos);
 }
 
 TEST(Texture, InvalidSizesAreRefused) {

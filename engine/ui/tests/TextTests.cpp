@@ -167,4 +167,56 @@ TEST_F(TextTest, TextsLayOutAgainWhenTheAtlasRestarts) {
   FontLibrary::Get().ResetAtlasForTest(1024);
 }
 
+// The coverage under a uv rectangle of the atlas, row by row.
+static std::vector<uint8_t> Coverage(const Texture& atlas, Vec4 uv) {
+  std::vector<uint8_t> out;
+  const int x0 = int(std::lround(uv.x * float(atlas.width()))), x1 = int(std::lround(uv.z * float(atlas.width())));
+  const int y0 = int(std::lround(uv.y * float(atlas.height()))), y1 = int(std::lround(uv.w * float(atlas.height())));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) out.push_back(uint8_t(atlas.GetPixel32(x, y) >> 24));
+  return out;
+}
+
+TEST_F(TextTest, TheAtlasGrowsKeepingItsGlyphsAndTextsFollow) {
+  FontLibrary& f = FontLibrary::Get();
+  f.ResetAtlasForTest(256, 64);
+  EXPECT_EQ(f.atlas()->format(), TextureFormat::Alpha8);
+  const GlyphInfo first = *f.Glyph(FontFace::Regular, 'A', 40);
+  const std::vector<uint8_t> ink = Coverage(*f.atlas(), first.uv);
+  ASSERT_FALSE(ink.empty());
+  const uint32_t generation = f.generation();
+  for (uint32_t cp = 'B'; cp <= 'Z' && f.generation() == generation; ++cp) f.Glyph(FontFace::Regular, cp, 40);
+  EXPECT_GT(f.generation(), generation);
+  EXPECT_EQ(f.atlas()->height(), 128);
+  EXPECT_EQ(f.atlas()->width(), 256);
+  const GlyphInfo after = *f.Glyph(FontFace::Regular, 'A', 40);
+  EXPECT_EQ(after.uv.x, first.uv.x);
+  EXPECT_FLOAT_EQ(after.uv.y, first.uv.y / 2.0f);
+  EXPECT_EQ(Coverage(*f.atlas(), after.uv), ink) << "the glyph keeps its pixels";
+
+  // A text whose glyphs make the atlas grow points at its glyphs in the grown atlas.
+  f.ResetAtlasForTest(256, 64);
+  Text* t = MakeText("QUIET WAVES", Vec2(900, 200), 48);
+  t->UpdateGeometry();
+  EXPECT_GT(f.atlas()->height(), 64);
+  ASSERT_EQ(t->vertices().size(), 10u * 4u);
+  const float aw = float(f.atlas()->width()), ah = float(f.atlas()->height());
+  for (size_t q = 0; q < t->vertices().size(); q += 4) {
+    Vec2 lo(1.0f), hi(0.0f), plo(1e9f), phi(-1e9f);
+    for (size_t k = q; k < q + 4; ++k) {
+      lo = glm::min(lo, t->vertices()[k].uv);
+      hi = glm::max(hi, t->vertices()[k].uv);
+      plo = glm::min(plo, t->vertices()[k].position);
+      phi = glm::max(phi, t->vertices()[k].position);
+    }
+    // The quad's atlas rectangle has the quad's own shape and holds ink.
+    const float quadAspect = (phi.y - plo.y) / (phi.x - plo.x);
+    const float atlasAspect = ((hi.y - lo.y) * ah) / ((hi.x - lo.x) * aw);
+    EXPECT_NEAR(atlasAspect, quadAspect, 0.02f * quadAspect) << "quad " << q / 4;
+    const std::vector<uint8_t> c = Coverage(*f.atlas(), Vec4(lo, hi));
+    EXPECT_GT(std::count_if(c.begin(), c.end(), [](uint8_t a) { return a > 128; }), 8) << "quad " << q / 4;
+  }
+  f.ResetAtlasForTest(1024, 512);
+}
+
 }  // namespace engine::ui::test
