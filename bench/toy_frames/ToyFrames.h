@@ -20,6 +20,7 @@ struct ToyCase {
   const char* name;
   const char* scene;
   Finger finger;
+  int warmupFrames = 0;  // played before measuring; 0 = the default (4 s)
 };
 
 // Every registered case, sorted by toy name.
@@ -35,7 +36,10 @@ engine::Vec2 ScreenPointOf(engine::App& app, const char* path);
 
 }  // namespace toyframes
 
-#define CALMORA_TOY_FRAMES(toy, scene, finger)                    \
+// CALMORA_TOY_FRAMES(toy, scene, finger) or, for a toy that needs longer to reach its
+// steady state (a pool that fills over the first play cycle, a panel first shown after a
+// few throws), CALMORA_TOY_FRAMES(toy, scene, finger, warmupFrames).
+#define CALMORA_TOY_FRAMES(toy, scene, ...)                       \
   static const ::toyframes::Registration calmoraToyFrames_##toy { \
-    ::toyframes::ToyCase { #toy, scene, finger }                  \
+    ::toyframes::ToyCase { #toy, scene, __VA_ARGS__ }             \
   }

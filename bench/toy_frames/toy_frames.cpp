@@ -8,9 +8,11 @@
 // draw_calls is the most any measured frame needed; allocs counts every heap
 // allocation over the measured frames (the target is 0); drawn is how many of the
 // measured frames were drawn (the others were unchanged), cpu_us_per_drawn the process's
-// cpu time over the measured frames (every thread: the rasteriser's too) per drawn frame. A toy joins with
-// CALMORA_TOY_FRAMES in its toys/<toy>/bench.cpp (ToyFrames.h). `--shots DIR` also saves each toy's last offscreen
-// frame.
+// cpu time over the measured frames (every thread: the rasteriser's too) per drawn frame.
+// A toy joins with CALMORA_TOY_FRAMES in its toys/<toy>/bench.cpp (ToyFrames.h).
+// `--shots DIR` also saves each toy's last offscreen frame. With CALMORA_ALLOC_TRACE=1 in
+// the environment each allocation in a measured frame prints its call stack to stderr
+// (AllocCounter.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <ctime>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -100,7 +103,8 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
     gm->startPlaying = true;
   }
   int frame = 0;
-  for (; frame < kWarmupFrames; ++frame) {
+  const int warmup = toy->warmupFrames > 0 ? toy->warmupFrames : kWarmupFrames;
+  for (; frame < warmup; ++frame) {
     toy->finger(app, frame);
     app.Frame(engine::App::kScriptFrame);
   }
@@ -114,10 +118,12 @@ void BM_ToyFrames(benchmark::State& state, const ToyCase* toy, bool offscreen) {
   const uint64_t drawn0 = rs ? rs->stats().framesDrawn : 0;
   const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
+    benchutil::TraceAllocations(true);
     toy->finger(app, frame++);
     auto t0 = std::chrono::steady_clock::now();
     app.Frame(engine::App::kScriptFrame);
     auto t1 = std::chrono::steady_clock::now();
+    benchutil::TraceAllocations(false);
     double seconds = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(seconds);
     const uint64_t before = benchutil::AllocationCount();

@@ -3,8 +3,9 @@
 
 #include "engine/core/FileRead.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 
 namespace engine {
@@ -13,7 +14,12 @@ struct LogState {
   std::mutex mutex;
   FILE* file = nullptr;
   LogLevel minimum = LogLevel::Debug;
-  std::deque<std::string> recent;
+  // A ring of kept lines: each slot keeps its storage, so logging a line no longer than
+  // the one it replaces takes no memory.
+  static constexpr size_t kRecent = 256;
+  std::array<std::string, kRecent> recent;
+  size_t next = 0;   // slot of the next line
+  size_t count = 0;  // lines kept (up to kRecent)
 };
 LogState& State() {
   static LogState state;
@@ -38,8 +44,9 @@ const char* LevelName(LogLevel level) {
 void LogWrite(LogLevel level, std::string_view message) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
-  s.recent.emplace_back(message);
-  if (s.recent.size() > 256) s.recent.pop_front();
+  s.recent[s.next].assign(message);
+  s.next = (s.next + 1) % LogState::kRecent;
+  if (s.count < LogState::kRecent) ++s.count;
   if (level < s.minimum) return;
   std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
   if (s.file) {
@@ -65,9 +72,9 @@ std::string LogRecent(size_t maxLines) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   std::string out;
-  size_t start = s.recent.size() > maxLines ? s.recent.size() - maxLines : 0;
-  for (size_t i = start; i < s.recent.size(); ++i) {
-    out += s.recent[i];
+  const size_t n = std::min(maxLines, s.count);
+  for (size_t k = n; k > 0; --k) {
+    out += s.recent[(s.next + LogState::kRecent - k) % LogState::kRecent];
     out += '\n';
   }
   return out;
@@ -75,7 +82,7 @@ std::string LogRecent(size_t maxLines) {
 
 void LogClearRecent() {
   std::lock_guard lock(State().mutex);
-  State().recent.clear();
+  State().count = 0;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 
@@ -25,21 +26,32 @@ std::string Str(const Args&... args) {
   return out.str();
 }
 
+namespace log_detail {
+// A line that is one piece of text is written as it is (no stream, no copy).
+template <class... Args>
+void Write(LogLevel level, const Args&... a) {
+  if constexpr (sizeof...(Args) == 1 && (std::is_convertible_v<const Args&, std::string_view> && ...))
+    LogWrite(level, std::string_view(a...));
+  else
+    LogWrite(level, Str(a...));
+}
+}  // namespace log_detail
+
 template <class... Args>
 void LogDebug(const Args&... a) {
-  LogWrite(LogLevel::Debug, Str(a...));
+  log_detail::Write(LogLevel::Debug, a...);
 }
 template <class... Args>
 void LogInfo(const Args&... a) {
-  LogWrite(LogLevel::Info, Str(a...));
+  log_detail::Write(LogLevel::Info, a...);
 }
 template <class... Args>
 void LogWarning(const Args&... a) {
-  LogWrite(LogLevel::Warning, Str(a...));
+  log_detail::Write(LogLevel::Warning, a...);
 }
 template <class... Args>
 void LogError(const Args&... a) {
-  LogWrite(LogLevel::Error, Str(a...));
+  log_detail::Write(LogLevel::Error, a...);
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 // -> done. It is destroyed when done, stopped, or its component's object is deactivated.
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -41,6 +42,11 @@ class Routine {
     float seconds = 0.0f;  // requested wait, turned into `until` by the scheduler
     std::function<bool()> condition;
     std::coroutine_handle<promise_type> child;  // nested routine awaited by this one
+
+    // Frames come from a per-thread pool of kept blocks (RoutineFrames below): a routine
+    // started at every tap or drop takes no memory once one of its size has ended.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -99,5 +105,12 @@ class Routine {
   }
   Handle handle_;
 };
+
+// Statistics of the calling thread's routine frame pool (for its tests and benchmarks).
+struct RoutineFrameStats {
+  uint64_t fromHeap = 0;  // frames that had to be allocated
+  uint64_t reused = 0;    // frames handed out again from the pool
+};
+RoutineFrameStats RoutineFrames();
 
 }  // namespace engine

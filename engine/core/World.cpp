@@ -193,20 +193,28 @@ void World::Activate(GameObject* obj) {
     AwakeComponent(c);
     if (self && obj->activeInHierarchy_) EnableComponent(c);
   }
-  std::vector<Ref<GameObject>> kids(obj->children_.begin(), obj->children_.end());
-  for (auto& k : kids) {
-    if (!self || !obj->activeInHierarchy_) return;
-    if (GameObject* g = k.get(); g && g->parent_ == obj) UpdateActive(g, true);
+  // The children as they are now (a handler may reparent or destroy them on the way),
+  // kept on one shared stack: each level reads its own slice by index.
+  const size_t first = activationKids_.size();
+  activationKids_.insert(activationKids_.end(), obj->children_.begin(), obj->children_.end());
+  const size_t last = activationKids_.size();
+  for (size_t i = first; i < last; ++i) {
+    if (!self || !obj->activeInHierarchy_) break;
+    if (GameObject* g = activationKids_[i].get(); g && g->parent_ == obj) UpdateActive(g, true);
   }
+  activationKids_.resize(first);
 }
 
 void World::Deactivate(GameObject* obj) {
   obj->activeInHierarchy_ = false;
   StopRoutinesOfObject(obj);
   for (size_t i = 0; i < obj->components_.size(); ++i) DisableComponent(obj->components_[i].get());
-  std::vector<Ref<GameObject>> kids(obj->children_.begin(), obj->children_.end());
-  for (auto& k : kids)
-    if (GameObject* g = k.get(); g && g->parent_ == obj) UpdateActive(g, false);
+  const size_t first = activationKids_.size();
+  activationKids_.insert(activationKids_.end(), obj->children_.begin(), obj->children_.end());
+  const size_t last = activationKids_.size();
+  for (size_t i = first; i < last; ++i)
+    if (GameObject* g = activationKids_[i].get(); g && g->parent_ == obj) UpdateActive(g, false);
+  activationKids_.resize(first);
 }
 
 void World::AwakeComponent(Component* c) {
@@ -391,14 +399,21 @@ GameObject* World::FindImpl(std::string_view path, bool includeInactive) const {
     }
     return nullptr;
   }
-  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    if (!includeInactive && !g->activeInHierarchy_) continue;
-    if (g->name_ == path) return g;
-    for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
-  }
+  // Depth first, parents before children, in order (no allocation: it runs per frame).
+  struct Search {
+    std::string_view name;
+    bool includeInactive;
+    GameObject* In(GameObject* g) const {
+      if (!includeInactive && !g->activeInHierarchy_) return nullptr;
+      if (g->name_ == name) return g;
+      for (GameObject* c : g->children_)
+        if (GameObject* hit = In(c)) return hit;
+      return nullptr;
+    }
+  };
+  const Search search{path, includeInactive};
+  for (GameObject* r : roots_)
+    if (GameObject* hit = search.In(r)) return hit;
   return nullptr;
 }
 

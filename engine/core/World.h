@@ -236,7 +236,8 @@ class World {
   double fixedAccumulator_ = 0.0;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  std::vector<Component*> updateList_;  // enabled components of active objects; nulls compacted
+  std::vector<Component*> updateList_;           // enabled components of active objects; nulls compacted
+  std::vector<Ref<GameObject>> activationKids_;  // Activate/Deactivate: the children being visited
   bool updateListHasGaps_ = false;
   bool quitRequested_ = false;
   ScreenRayFn screenRay_;

@@ -9,6 +9,10 @@
 //   body trigger   its own kinematic, contact-free btCollisionObject following its object.
 // User pointers: a btCollisionObject points at its ColliderRecord (user index
 // kColliderObject) or BodyRecord (kBodyObject); every shape points at its ColliderRecord.
+// Records of removed colliders and bodies are kept, with their Bullet shape, object and
+// body, and reused by the next ones added: a pooled object switched on again (a ball
+// thrown again, a kernel dropped) takes no memory, and a resized box, sphere or capsule
+// is rebuilt in the storage of its old shape.
 #pragma once
 #include <btBulletDynamicsCommon.h>
 
@@ -42,6 +46,7 @@ struct ColliderRecord {
   std::vector<int> meshIndices;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
   std::unique_ptr<btCollisionObject> object;             // static colliders and body triggers
+  std::unique_ptr<btCollisionObject> spareObject;        // out of the world, kept to be placed again
   btTransform localToBody = btTransform::getIdentity();  // body triggers: pose in the body's frame
   uint32_t version = 0;                                  // transform version last synced
   Vec3 scale{1.0f};                                      // absolute lossy scale the shape was built with
@@ -54,7 +59,7 @@ struct BodyRecord {
   const Transform* transform = nullptr;
   size_t index = 0;
   std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCompoundShape> compound;  // when the body has no single direct shape
+  std::unique_ptr<btCompoundShape> compound;  // the shape when there is no single direct one (kept, refilled)
   ColliderRecord* direct = nullptr;           // the single solid collider used as the shape
   std::vector<ColliderRecord*> colliders;     // solid children and body triggers
   bool kinematic = false;                     // isKinematic, or held because the mass is bad

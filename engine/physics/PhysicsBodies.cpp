@@ -73,41 +73,70 @@ void Impl::RemoveBodyFromWorld(BodyRecord& b) {
   if (b.body->getBroadphaseHandle()) dynamics.removeRigidBody(b.body.get());
 }
 
+bool Impl::CanBeDirect(const BodyRecord& b, const ColliderRecord& c) const {
+  if (c.collider->center() != Vec3(0.0f)) return false;
+  if (c.collider->gameObject() == b.rb->gameObject()) return true;
+  // A collider on a child object that sits exactly on the body (a pooled object whose
+  // look and collider are on its children) is the body's shape too: no compound needed.
+  const Transform& ct = *c.transform;
+  const Transform& bt = *b.transform;
+  constexpr float kSame = 1e-6f;
+  if (glm::length(ct.position() - bt.position()) > kSame) return false;
+  return std::abs(std::abs(glm::dot(ct.rotation(), bt.rotation())) - 1.0f) <= kSame;
+}
+
 void Impl::RebuildBodyShape(BodyRecord& b) {
   RemoveBodyFromWorld(b);
-  std::vector<ColliderRecord*> solids;
+  std::vector<ColliderRecord*>& solids = scratchSolids;
+  solids.clear();
   for (ColliderRecord* c : b.colliders)
     if (c->solidChild) solids.push_back(c);
   b.direct = nullptr;
-  auto oldCompound = std::move(b.compound);  // the body may still point at it until reset below
-  if (solids.size() == 1 && solids[0]->collider->gameObject() == b.rb->gameObject() &&
-      solids[0]->collider->center() == Vec3(0.0f)) {
+  // The compound is kept and refilled; the body is out of the world meanwhile.
+  btCompoundShape& compound = *b.compound;
+  while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+  if (solids.size() == 1 && CanBeDirect(b, *solids[0])) {
     b.direct = solids[0];
     solids[0]->childIndex = -1;
     b.body->setCollisionShape(solids[0]->shape.get());
   } else {
-    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(solids.size()));
     const btTransform inv = ObjectPose(*b.transform).inverse();
     for (ColliderRecord* c : solids) {
-      c->childIndex = b.compound->getNumChildShapes();
-      b.compound->addChildShape(inv * ColliderPose(*c->transform, c->collider->center()), c->shape.get());
+      c->childIndex = compound.getNumChildShapes();
+      compound.addChildShape(inv * ColliderPose(*c->transform, c->collider->center()), c->shape.get());
     }
-    b.body->setCollisionShape(b.compound.get());
+    b.body->setCollisionShape(&compound);
   }
-  oldCompound.reset();
+  solids.clear();
   ConfigureBody(b);
   AddBodyToWorld(b);
 }
 
 BodyRecord* Impl::AddBody(Rigidbody* rb) {
-  auto rec = std::make_unique<BodyRecord>();
+  std::unique_ptr<BodyRecord> rec;
+  if (!spareBodies.empty()) {
+    rec = std::move(spareBodies.back());
+    spareBodies.pop_back();
+  } else {
+    rec = std::make_unique<BodyRecord>();
+    rec->compound = std::make_unique<btCompoundShape>(true, 0);
+  }
   rec->impl = this;
   rec->rb = rb;
   rec->transform = &rb->transform();
   rec->index = bodies.size();
-  rec->compound = std::make_unique<btCompoundShape>(true, 0);
+  rec->direct = nullptr;
+  rec->colliders.clear();
+  rec->kinematic = false;
+  rec->hasMoveTarget = false;
+  rec->preVelocity = btVector3(0, 0, 0);
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, rec->compound.get(), btVector3(1, 1, 1));
-  rec->body = std::make_unique<btRigidBody>(info);
+  if (rec->body) {  // a kept body starts afresh in its own storage
+    rec->body->~btRigidBody();
+    new (rec->body.get()) btRigidBody(info);
+  } else {
+    rec->body = std::make_unique<btRigidBody>(info);
+  }
   rec->body->setUserPointer(rec.get());
   rec->body->setUserIndex(kBodyObject);
   rec->body->setWorldTransform(ObjectPose(*rec->transform));
@@ -118,7 +147,8 @@ BodyRecord* Impl::AddBody(Rigidbody* rb) {
   rb->record_ = raw;
 
   // Colliders below that now belong to this body move over to it.
-  std::vector<Collider*> below;
+  std::vector<Collider*>& below = scratchBelow;
+  below.clear();
   rb->gameObject()->GetComponentsInChildren<Collider>(below, false);
   for (Collider* c : below) {
     ColliderRecord* cr = c->record_;
@@ -134,6 +164,7 @@ BodyRecord* Impl::AddBody(Rigidbody* rb) {
       raw->colliders.push_back(cr);
     }
   }
+  below.clear();
   RebuildBodyShape(*raw);
   return raw;
 }
@@ -145,12 +176,13 @@ void Impl::RemoveBody(Rigidbody* rb) {
   rb->record_ = nullptr;
   // Colliders fall back to a body further up, or become static. Those whose object is
   // going inactive with it are left out until they are removed a moment later.
-  std::vector<ColliderRecord*> attached = b->colliders;
+  std::vector<ColliderRecord*>& attached = scratchAttached;
+  attached.assign(b->colliders.begin(), b->colliders.end());
   b->colliders.clear();
   for (ColliderRecord* cr : attached) {
     if (cr->object) {
       dynamics.removeCollisionObject(cr->object.get());
-      cr->object.reset();
+      cr->spareObject = std::move(cr->object);
     }
     cr->body = nullptr;
     cr->solidChild = false;
@@ -163,12 +195,22 @@ void Impl::RemoveBody(Rigidbody* rb) {
       }
     if (staysActive) PlaceInWorld(*cr);
   }
+  attached.clear();
   size_t i = b->index;
+  std::unique_ptr<BodyRecord> own = std::move(bodies[i]);
   if (i + 1 != bodies.size()) {
     bodies[i] = std::move(bodies.back());
     bodies[i]->index = i;
   }
   bodies.pop_back();
+  // Kept for the next body: emptied, out of the world.
+  btCompoundShape& compound = *own->compound;
+  while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+  own->body->setCollisionShape(&compound);
+  own->direct = nullptr;
+  own->rb = nullptr;
+  own->transform = nullptr;
+  spareBodies.push_back(std::move(own));
 }
 
 }  // namespace physics_detail

@@ -33,6 +33,8 @@ inline constexpr float kSleepDelay = 0.5f;
 inline constexpr float kBounceThreshold = 0.5f;
 // Contact solver passes per step: enough for piles of small bodies to settle.
 inline constexpr int kSolverIterations = 6;
+// Touching pairs there is room for from the start (more grow the lists once).
+inline constexpr size_t kPairsReserved = 64;
 // Ray casts with an infinite length stop here.
 inline constexpr float kMaxRayLength = 1e5f;
 
@@ -146,6 +148,8 @@ struct Impl {
     gCalculateCombinedFrictionCallback = &CombineFriction;
     gCalculateCombinedRestitutionCallback = &CombineRestitution;
     gDeactivationTime = kSleepDelay;
+    previous.reserve(kPairsReserved);
+    current.reserve(kPairsReserved);
   }
 
   PhysicsWorld& owner;
@@ -162,6 +166,12 @@ struct Impl {
   // is their place here.
   std::vector<std::unique_ptr<ColliderRecord>> parked;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  // Records let go, kept for the next collider or body added (BulletWorld.h).
+  std::vector<std::unique_ptr<ColliderRecord>> spareColliders;
+  std::vector<std::unique_ptr<BodyRecord>> spareBodies;
+  // Scratch lists of the record calls (none of them runs inside another of the same).
+  std::vector<Collider*> scratchBelow;
+  std::vector<ColliderRecord*> scratchSolids, scratchAttached;
   uint64_t nextSerial = 1;
   uint64_t syncedFrame = ~0ull;
 
@@ -177,8 +187,9 @@ struct Impl {
   // ---- records
   ColliderRecord* AddCollider(Collider* c, uint64_t serial);
   void RemoveCollider(Collider* c);
-  void Park(Collider* c);    // disabled: a static collider is switched off, others removed
-  bool Unpark(Collider* c);  // false when it must be built afresh (it was let go)
+  void Release(std::unique_ptr<ColliderRecord> rec);  // to the spares
+  void Park(Collider* c);                             // disabled: a static collider is switched off, others removed
+  bool Unpark(Collider* c);                           // false when it must be built afresh (it was let go)
   void DropParked(Collider* c);
   bool BuildShape(ColliderRecord& rec);
   void PlaceInWorld(ColliderRecord& rec);
@@ -188,6 +199,7 @@ struct Impl {
   void RemoveBody(Rigidbody* rb);
   void ConfigureBody(BodyRecord& b);
   void RebuildBodyShape(BodyRecord& b);
+  bool CanBeDirect(const BodyRecord& b, const ColliderRecord& c) const;
   void AddBodyToWorld(BodyRecord& b);
   void RemoveBodyFromWorld(BodyRecord& b);
 

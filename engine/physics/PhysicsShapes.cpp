@@ -4,36 +4,58 @@
 
 #include "engine/core/Log.h"
 
+#include <typeinfo>
+
 namespace engine {
 namespace physics_detail {
+
+namespace {
+// Makes the slot hold a fresh S: in the old shape's storage when that is an S already (a
+// resized sphere or a reused record), else newly allocated.
+template <class S, class... Args>
+S* EmplaceShape(std::unique_ptr<btCollisionShape>& slot, Args... args) {
+  btCollisionShape* old = slot.get();
+  if (old && typeid(*old) == typeid(S)) {
+    S* shape = static_cast<S*>(old);
+    shape->~S();
+    return new (shape) S(args...);
+  }
+  slot = std::make_unique<S>(args...);
+  return static_cast<S*>(slot.get());
+}
+}  // namespace
 
 bool Impl::BuildShape(ColliderRecord& rec) {
   Collider& c = *rec.collider;
   const Transform& t = *rec.transform;
   rec.scale = AbsScale(t);
   const Vec3 s = rec.scale;
-  const std::string path = c.gameObject()->Path();
-  rec.shape.reset();
+  const auto path = [&c] { return c.gameObject()->Path(); };  // for log lines only
+  // Mesh storage belongs to the shape made from it; box, sphere and capsule shapes of the
+  // same type are rebuilt in place.
+  if (rec.meshArray || c.kind() == Collider::Kind::Mesh) {
+    rec.shape.reset();
+    rec.meshArray.reset();
+  }
   switch (c.kind()) {
     case Collider::Kind::Box: {
       Vec3 half = static_cast<BoxCollider&>(c).size() * s * 0.5f;
       if (!IsFinite(half) || half.x <= 0.0f || half.y <= 0.0f || half.z <= 0.0f) {
-        LogWarning("BoxCollider '", path, "': size x scale (", half.x * 2, ", ", half.y * 2, ", ", half.z * 2,
+        LogWarning("BoxCollider '", path(), "': size x scale (", half.x * 2, ", ", half.y * 2, ", ", half.z * 2,
                    ") is not positive; left out of physics");
         return false;
       }
-      auto box = std::make_unique<btBoxShape>(ToBt(half));
+      btBoxShape* box = EmplaceShape<btBoxShape>(rec.shape, ToBt(half));
       box->setMargin(std::min(btScalar(0.04), btScalar(0.2) * std::min({half.x, half.y, half.z})));
-      rec.shape = std::move(box);
       break;
     }
     case Collider::Kind::Sphere: {
       float r = static_cast<SphereCollider&>(c).radius() * std::max({s.x, s.y, s.z});
       if (!Finite(r) || r <= 0.0f) {
-        LogWarning("SphereCollider '", path, "': radius ", r, " is not positive; left out of physics");
+        LogWarning("SphereCollider '", path(), "': radius ", r, " is not positive; left out of physics");
         return false;
       }
-      rec.shape = std::make_unique<btSphereShape>(r);
+      EmplaceShape<btSphereShape>(rec.shape, btScalar(r));
       break;
     }
     case Collider::Kind::Capsule: {
@@ -44,16 +66,16 @@ bool Impl::BuildShape(ColliderRecord& rec) {
       float r = cap.radius() * across;
       float h = cap.height() * along;
       if (!Finite(r) || !Finite(h) || r <= 0.0f || h < 0.0f) {
-        LogWarning("CapsuleCollider '", path, "': radius ", r, " / height ", h, " is not valid; left out of physics");
+        LogWarning("CapsuleCollider '", path(), "': radius ", r, " / height ", h, " is not valid; left out of physics");
         return false;
       }
       float cylinder = std::max(0.0f, h - 2.0f * r);
       if (axis == 0)
-        rec.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        EmplaceShape<btCapsuleShapeX>(rec.shape, btScalar(r), btScalar(cylinder));
       else if (axis == 1)
-        rec.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        EmplaceShape<btCapsuleShape>(rec.shape, btScalar(r), btScalar(cylinder));
       else
-        rec.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        EmplaceShape<btCapsuleShapeZ>(rec.shape, btScalar(r), btScalar(cylinder));
       break;
     }
     case Collider::Kind::Mesh: {
@@ -63,7 +85,7 @@ bool Impl::BuildShape(ColliderRecord& rec) {
       bool onBody = BodyFor(&c) != nullptr;
       bool hull = mesh.convex() || onBody;
       if (!mesh.convex() && onBody)
-        LogWarning("MeshCollider '", path, "': a triangle mesh cannot move with a body; using its convex hull");
+        LogWarning("MeshCollider '", path(), "': a triangle mesh cannot move with a body; using its convex hull");
       rec.meshVertices.clear();
       rec.meshIndices.clear();
       for (const Vec3& v : verts) {
@@ -73,7 +95,7 @@ bool Impl::BuildShape(ColliderRecord& rec) {
       }
       if (hull) {
         if (rec.meshVertices.size() < 3 * 4) {
-          LogWarning("MeshCollider '", path, "': ", rec.meshVertices.size() / 3,
+          LogWarning("MeshCollider '", path(), "': ", rec.meshVertices.size() / 3,
                      " usable vertices cannot make a convex hull; left out of physics");
           return false;
         }
@@ -87,7 +109,7 @@ bool Impl::BuildShape(ColliderRecord& rec) {
         break;
       }
       if (rec.meshVertices.size() != verts.size() * 3) {
-        LogWarning("MeshCollider '", path, "': vertices are not finite; left out of physics");
+        LogWarning("MeshCollider '", path(), "': vertices are not finite; left out of physics");
         return false;
       }
       const uint32_t n = static_cast<uint32_t>(verts.size());
@@ -101,10 +123,10 @@ bool Impl::BuildShape(ColliderRecord& rec) {
                                {static_cast<int>(idx[i]), static_cast<int>(idx[i + 1]), static_cast<int>(idx[i + 2])});
       }
       if (skipped > 0 || idx.size() % 3 != 0)
-        LogWarning("MeshCollider '", path, "': ", skipped, " triangles with indices out of range and ", idx.size() % 3,
-                   " trailing indices skipped");
+        LogWarning("MeshCollider '", path(), "': ", skipped, " triangles with indices out of range and ",
+                   idx.size() % 3, " trailing indices skipped");
       if (rec.meshIndices.empty()) {
-        LogWarning("MeshCollider '", path, "': the mesh has no triangles; left out of physics");
+        LogWarning("MeshCollider '", path(), "': the mesh has no triangles; left out of physics");
         return false;
       }
       btIndexedMesh part;
@@ -147,7 +169,13 @@ void Impl::PlaceInWorld(ColliderRecord& rec) {
     RebuildBodyShape(*rec.body);
     return;
   }
-  auto obj = std::make_unique<btCollisionObject>();
+  std::unique_ptr<btCollisionObject> obj = std::move(rec.spareObject);
+  if (obj) {
+    obj->~btCollisionObject();
+    new (obj.get()) btCollisionObject();
+  } else {
+    obj = std::make_unique<btCollisionObject>();
+  }
   obj->setCollisionShape(rec.shape.get());
   obj->setWorldTransform(ColliderPose(*rec.transform, c.center()));
   obj->setInterpolationWorldTransform(obj->getWorldTransform());
@@ -175,7 +203,7 @@ void Impl::TakeOutOfWorld(ColliderRecord& rec) {
   dirty = true;
   if (rec.object) {
     dynamics.removeCollisionObject(rec.object.get());
-    rec.object.reset();
+    rec.spareObject = std::move(rec.object);
   }
   if (BodyRecord* b = rec.body) {
     b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), &rec), b->colliders.end());
@@ -188,12 +216,42 @@ void Impl::TakeOutOfWorld(ColliderRecord& rec) {
   }
 }
 
+namespace {
+// Takes a record out of a list, keeping `index` right for the one moved into its place.
+std::unique_ptr<ColliderRecord> TakeFrom(std::vector<std::unique_ptr<ColliderRecord>>& list, ColliderRecord* rec) {
+  const size_t i = rec->index;
+  std::unique_ptr<ColliderRecord> own = std::move(list[i]);
+  if (i + 1 != list.size()) {
+    list[i] = std::move(list.back());
+    list[i]->index = i;
+  }
+  list.pop_back();
+  return own;
+}
+}  // namespace
+
 ColliderRecord* Impl::AddCollider(Collider* c, uint64_t serial) {
-  auto rec = std::make_unique<ColliderRecord>();
+  std::unique_ptr<ColliderRecord> rec;
+  if (!spareColliders.empty()) {
+    rec = std::move(spareColliders.back());
+    spareColliders.pop_back();
+  } else {
+    rec = std::make_unique<ColliderRecord>();
+  }
   rec->impl = this;
   rec->collider = c;
   rec->transform = &c->transform();
-  if (!BuildShape(*rec)) return nullptr;
+  rec->body = nullptr;
+  rec->solidChild = false;
+  rec->childIndex = -1;
+  rec->localToBody = btTransform::getIdentity();
+  rec->parked = false;
+  if (!BuildShape(*rec)) {
+    rec->collider = nullptr;
+    rec->transform = nullptr;
+    spareColliders.push_back(std::move(rec));
+    return nullptr;
+  }
   rec->serial = serial ? serial : nextSerial++;
   rec->index = colliders.size();
   ColliderRecord* raw = rec.get();
@@ -208,27 +266,16 @@ void Impl::RemoveCollider(Collider* c) {
   if (!rec) return;
   TakeOutOfWorld(*rec);
   c->record_ = nullptr;
-  size_t i = rec->index;
-  if (i + 1 != colliders.size()) {
-    colliders[i] = std::move(colliders.back());
-    colliders[i]->index = i;
-  }
-  colliders.pop_back();
+  Release(TakeFrom(colliders, rec));
 }
 
-namespace {
-// Moves a record from one list to the end of another, keeping `index` right in both.
-std::unique_ptr<ColliderRecord> TakeFrom(std::vector<std::unique_ptr<ColliderRecord>>& list, ColliderRecord* rec) {
-  const size_t i = rec->index;
-  std::unique_ptr<ColliderRecord> own = std::move(list[i]);
-  if (i + 1 != list.size()) {
-    list[i] = std::move(list.back());
-    list[i]->index = i;
-  }
-  list.pop_back();
-  return own;
+void Impl::Release(std::unique_ptr<ColliderRecord> rec) {
+  rec->collider = nullptr;
+  rec->transform = nullptr;
+  rec->body = nullptr;
+  if (rec->shape) rec->shape->setUserPointer(nullptr);
+  spareColliders.push_back(std::move(rec));
 }
-}  // namespace
 
 void Impl::Park(Collider* c) {
   ColliderRecord* rec = c->record_;
@@ -243,6 +290,8 @@ void Impl::Park(Collider* c) {
   broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rec->object->getBroadphaseHandle(), &dispatcher);
   std::unique_ptr<ColliderRecord> own = TakeFrom(colliders, rec);
   rec->index = parked.size();
+  // Room for every collider in at once: a field being cut grows the list once, not step by step.
+  if (parked.size() == parked.capacity()) parked.reserve(parked.size() + colliders.size() + 1);
   parked.push_back(std::move(own));
   c->record_ = nullptr;
   c->parked_ = rec;
@@ -286,7 +335,12 @@ void Impl::DropParked(Collider* c) {
   if (!rec) return;
   c->parked_ = nullptr;
   std::unique_ptr<ColliderRecord> own = TakeFrom(parked, rec);
-  if (own->object) dynamics.removeCollisionObject(own->object.get());
+  if (own->object) {
+    dynamics.removeCollisionObject(own->object.get());
+    own->spareObject = std::move(own->object);
+  }
+  own->parked = false;
+  Release(std::move(own));
   dirty = true;
 }
 

@@ -48,6 +48,8 @@ void Impl::Sync(float dt) {
         dynamics.updateSingleAabb(c->object.get());
       } else if (c->childIndex >= 0 && b.compound) {
         b.compound->updateChildTransform(c->childIndex, inv * pose, true);
+      } else if (c == b.direct && !CanBeDirect(b, *c)) {
+        refreshList.push_back(c->collider);  // moved off the body: it becomes a compound child
       }
     }
   }

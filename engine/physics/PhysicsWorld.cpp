@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/BulletPool.h"
 #include "engine/core/Systems.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsImpl.h"
@@ -18,7 +19,8 @@ const SystemRegistrar kRegistrar{"physics", 100, [](World& w, const AppConfig&) 
                                  }};
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), impl_((physics_detail::InstallBulletPool(), std::make_unique<Impl>(*this))) {
   world_.AddSystem(this);
   // Pick up whatever was enabled before the system existed: bodies first, so that
   // colliders join them.

@@ -12,4 +12,5 @@ void ShakeEveryThreeSeconds(engine::App& app, int frame) {
 
 }  // namespace
 
-CALMORA_TOY_FRAMES(dice, "Dice_Scene_1", ShakeEveryThreeSeconds);
+// Measured from the third shake: the first sum panel (the first throw shows none) is drawn in the warm-up.
+CALMORA_TOY_FRAMES(dice, "Dice_Scene_1", ShakeEveryThreeSeconds, 720);

@@ -16,4 +16,5 @@ void HoldTenSeconds(engine::App& app, int frame) {
 
 }  // namespace
 
-CALMORA_TOY_FRAMES(popcorn, "Popcorn_Scene_1", HoldTenSeconds);
+// Measured after one whole hold and lift: the first fill of the ring is its warm-up.
+CALMORA_TOY_FRAMES(popcorn, "Popcorn_Scene_1", HoldTenSeconds, 720);

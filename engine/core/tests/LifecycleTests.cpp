@@ -92,6 +92,27 @@ TEST(Lifecycle, DeactivationStopsRoutinesButKeepsDelayedCalls) {
   EXPECT_EQ(world.routineCount(), 0u);
 }
 
+TEST(Lifecycle, StoppedAndFinishedRoutinesGiveTheirFramesToTheNextOnes) {
+  World world;
+  GameObject* g = world.CreateObject("Blinker");
+  auto* b = g->AddComponent<Blinker>();
+  b->StartRoutine(b->Tick());
+  world.Frame(kFrame);
+  g->SetActive(false);  // stops it: its frame goes back to the pool
+  g->SetActive(true);
+  const RoutineFrameStats before = RoutineFrames();
+  for (int round = 0; round < 3; ++round) {
+    b->StartRoutine(b->Tick());
+    world.Frame(kFrame);
+    b->StopAllRoutines();
+  }
+  EXPECT_EQ(RoutineFrames().fromHeap, before.fromHeap) << "no new frame for a routine of a size seen before";
+  EXPECT_EQ(RoutineFrames().reused, before.reused + 3);
+  const int ticks = b->ticks;
+  world.Frame(kFrame);
+  EXPECT_EQ(b->ticks, ticks) << "a stopped routine whose frame was reused stays stopped";
+}
+
 struct DestroyProbe : Component {
   ENGINE_COMPONENT(DestroyProbe)
  public:
