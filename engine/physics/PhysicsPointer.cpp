@@ -9,6 +9,7 @@ namespace engine {
 using physics_detail::Impl;
 
 void PhysicsWorld::PointerEvents() {
+  if (!impl_) return;  // nothing in physics to press
   Input& in = world_.input();
   Impl& m = *impl_;
   auto send = [&](void (Component::*fn)()) {

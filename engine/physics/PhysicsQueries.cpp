@@ -10,7 +10,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, i
   hit = RaycastHit{};
   if (!IsFinite(ray.origin) || !IsFinite(ray.direction) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
   const float len = glm::length(ray.direction);
-  if (!(len > 1e-12f)) return false;
+  if (!(len > 1e-12f) || !impl_) return false;
   if (impl_->syncedFrame != world_.time().frameCount) SyncTransforms();
   const Vec3 dir = ray.direction / len;
   const float dist = std::min(maxDistance, physics_detail::kMaxRayLength);

@@ -105,12 +105,13 @@ void MoveBodyTriggers(Impl& impl) {
 using physics_detail::Impl;
 
 void PhysicsWorld::SyncTransforms() {
+  if (!impl_) return;
   impl_->syncedFrame = world_.time().frameCount;
   impl_->Sync(world_.time().fixedDeltaTime);
 }
 
 void PhysicsWorld::FixedStep(float dt) {
-  if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+  if (!(dt > 0.0f) || !std::isfinite(dt) || !impl_) return;
   SyncTransforms();
   for (auto& b : impl_->bodies) b->preVelocity = b->body->getLinearVelocity();
   impl_->dynamics.detectAtStart = impl_->dirty;

@@ -19,8 +19,7 @@ const SystemRegistrar kRegistrar{"physics", 100, [](World& w, const AppConfig&) 
                                  }};
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world)
-    : world_(world), impl_((physics_detail::InstallBulletPool(), std::make_unique<Impl>(*this))) {
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
   world_.AddSystem(this);
   // Pick up whatever was enabled before the system existed: bodies first, so that
   // colliders join them.
@@ -32,8 +31,18 @@ PhysicsWorld::PhysicsWorld(World& world)
     if (c->isActiveAndEnabled()) AddCollider2D(c);
 }
 
+physics_detail::Impl& PhysicsWorld::Made() {
+  if (!impl_) {
+    physics_detail::InstallBulletPool();  // before Bullet's first allocation
+    impl_ = std::make_unique<Impl>(*this);
+    impl_->dynamics.setGravity(physics_detail::ToBt(gravity_));
+  }
+  return *impl_;
+}
+
 PhysicsWorld::~PhysicsWorld() {
   world_.RemoveSystem(this);
+  if (!impl_) return;
   // Components outlive the system in some shutdown orders: cut their links first.
   for (auto& c : impl_->colliders) {
     if (c->object) impl_->dynamics.removeCollisionObject(c->object.get());
@@ -53,13 +62,15 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::Of(const World& world) { return world.GetSystem<PhysicsWorld>(); }
 
-Vec3 PhysicsWorld::gravity() const { return physics_detail::ToGlm(impl_->dynamics.getGravity()); }
+Vec3 PhysicsWorld::gravity() const { return gravity_; }
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
   if (!IsFinite(g)) {
     LogWarning("gravity is not finite; unchanged");
     return;
   }
+  gravity_ = g;
+  if (!impl_) return;
   impl_->dynamics.setGravity(physics_detail::ToBt(g));
   for (auto& b : impl_->bodies) {
     b->body->setGravity(b->rb->useGravity() ? physics_detail::ToBt(g) : btVector3(0, 0, 0));
@@ -70,31 +81,31 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 void PhysicsWorld::AddCollider(Collider* c) {
   if (!c || c->record_) return;
   if (c->parked_ && impl_->Unpark(c)) return;
-  impl_->AddCollider(c, 0);
+  Made().AddCollider(c, 0);
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
-  if (!c) return;
+  if (!c || !impl_) return;
   impl_->DropParked(c);
   impl_->RemoveCollider(c);
 }
 
 void PhysicsWorld::ParkCollider(Collider* c) {
-  if (c) impl_->Park(c);
+  if (c && impl_) impl_->Park(c);
 }
 
 void PhysicsWorld::RefreshCollider(Collider* c) {
   if (!c) return;
   uint64_t serial = c->record_ ? c->record_->serial : 0;
-  impl_->RemoveCollider(c);
-  if (c->isActiveAndEnabled()) impl_->AddCollider(c, serial);
+  if (impl_) impl_->RemoveCollider(c);
+  if (c->isActiveAndEnabled()) Made().AddCollider(c, serial);
 }
 
 void PhysicsWorld::AddBody(Rigidbody* rb) {
   if (!rb || rb->record_) return;
   // Velocities set before the body existed (read before the record answers instead).
   const Vec3 v = rb->velocity(), w = rb->angularVelocity();
-  physics_detail::BodyRecord* b = impl_->AddBody(rb);
+  physics_detail::BodyRecord* b = Made().AddBody(rb);
   if (!b->kinematic) {
     b->body->setLinearVelocity(physics_detail::ToBt(v));
     b->body->setAngularVelocity(physics_detail::ToBt(w));
@@ -102,7 +113,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
-  if (rb) impl_->RemoveBody(rb);
+  if (rb && impl_) impl_->RemoveBody(rb);
 }
 
 void PhysicsWorld::RefreshBody(Rigidbody* rb) {
@@ -123,6 +134,7 @@ void PhysicsWorld::RemoveCollider2D(Collider2D* c) {
 
 PhysicsStats PhysicsWorld::stats() const {
   PhysicsStats s;
+  if (!impl_) return s;
   s.bodies = static_cast<int>(impl_->bodies.size());
   for (auto& c : impl_->colliders) s.staticColliders += c->body ? 0 : 1;
   for (auto& p : impl_->previous) (p.trigger ? s.triggerPairs : s.contactPairs)++;

@@ -14,7 +14,9 @@
 // object that got the down.
 //
 // Registered as system "physics" with order 100. Creating a PhysicsWorld adds it to its
-// World (and picks up colliders already enabled); destroying it removes it.
+// World (and picks up colliders already enabled); destroying it removes it. The Bullet
+// world behind it is made when the first collider or body joins: a screen without physics
+// pays nothing for it.
 #pragma once
 #include <memory>
 
@@ -76,8 +78,11 @@ class PhysicsWorld final : public EngineSystem {
   void SyncTransforms();
 
  private:
+  physics_detail::Impl& Made();  // the Bullet side, made on first use
+
   World& world_;
-  std::unique_ptr<physics_detail::Impl> impl_;
+  std::unique_ptr<physics_detail::Impl> impl_;  // null until something joins
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::vector<Collider2D*> colliders2D_;
 };
 

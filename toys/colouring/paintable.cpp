@@ -82,7 +82,7 @@ void paintable::Awake() {
   if (!toykit::ClaimInstance(instance, this)) return;
   engine::MaterialPtr base = glitMat ? engine::MaterialById(glitMat.id) : nullptr;
   glitterColour_ = base ? Clamped(base->GetColor("_BaseColor")) : Color(0.91f, 0.72f, 0.29f, 1.0f);
-  if (engine::ui::Image* img = glitBtn.get()) img->SetColor(glitterColour_);
+  ShowGlitterColour();
   engine::Ref<paintable> self(this);
   ButtonClickScript::SetOnAbstractButtonClick([self] {
     if (paintable* p = self.get()) p->OnPaletteClicked();
@@ -299,7 +299,7 @@ void paintable::OnPaletteClicked() {
 void paintable::SetColor(Color currentColor) {
   glitterColour_ = Clamped(currentColor);
   glitterColour_.a = 1.0f;
-  if (engine::ui::Image* img = glitBtn.get()) img->SetColor(glitterColour_);
+  ShowGlitterColour();
   if (engine::SpriteRenderer* flake = FlakeRenderer(glitter.get())) {
     engine::MaterialPtr base = glitMat ? engine::MaterialById(glitMat.id) : nullptr;
     if (base) {
@@ -315,6 +315,19 @@ void paintable::ColorFinished(Color finishedColor) { (void)finishedColor; }
 void paintable::SetGlitterButtons(bool on) {
   for (auto& ref : glitterBtn)
     if (engine::ui::Button* b = ref.get()) b->SetInteractable(on);
+  ShowGlitterColour();
+}
+
+void paintable::ShowGlitterColour() {
+  // Every glitter button shows the colour of the next sprinkle on its "Swatch", faded
+  // once no sprinkle is left.
+  Color c = glitterColour_;
+  c.a = glitterCount >= kMaxSprinkles ? 0.35f : 1.0f;
+  if (engine::ui::Image* img = glitBtn.get()) img->SetColor(c);
+  for (auto& ref : glitterBtn)
+    if (engine::ui::Button* b = ref.get())
+      if (engine::GameObject* swatch = b->gameObject()->FindChild("Swatch"))
+        if (auto* img = swatch->GetComponent<engine::ui::Image>()) img->SetColor(c);
 }
 
 void paintable::GlitterSprinkle() {

@@ -15,7 +15,8 @@
 // Scene fields: Brush (templates with a SpriteRenderer: its sprite and colour are the
 // stroke), BrushSize, glitter (template whose first child's SpriteRenderer is the flake),
 // glitMat ("_BaseColor" is the first glitter colour), uiCanvas, drawText, glitterBtn,
-// glitBtn (shows the glitter colour), colorPalette (holds the ColorPicker), tray (the
+// glitBtn (shows the glitter colour, as does the "Swatch" child of every glitter
+// button), colorPalette (holds the ColorPicker), tray (the
 // object that shakes), paintLayer / glitterLayer / fallingLayer (SpriteRenderers under
 // the tray), sparkles (parent of the twinkle sprites), paintMin / paintMax (the paper,
 // tray-local; strict bounds), trayMin / trayMax (the rim's outer edge), fieldMin /
@@ -116,6 +117,7 @@ class paintable : public engine::Component {
   void UpdateSparkles(float dt);
   void UpdateShake(float dt);
   void SetGlitterButtons(bool on);
+  void ShowGlitterColour();
 
   engine::TexturePtr paintTex_, glitterTex_, fallingTex_;
   engine::SpritePtr paintSprite_, glitterSprite_, fallingSprite_;

@@ -4,6 +4,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "toys/tile_drawing/TileBtnHandler.h"
 
 ENGINE_REGISTER_COMPONENT(tilecontrol);
@@ -25,7 +26,28 @@ void tilecontrol::Awake() {
   for (auto& t : tiles) Show(t, false);
 }
 
+void tilecontrol::FitControls() {
+  // On a wide screen (4:3) the board takes most of the height: the size panel comes down
+  // to the row of the view and reset buttons, which move out to the screen's edges.
+  const auto& screen = world().screen();
+  if (screen.width <= 0 || screen.height <= 0 || float(screen.width) / float(screen.height) < kWideAspect) return;
+  auto rect = [](const engine::Ref<engine::GameObject>& obj) {
+    return obj ? obj->GetComponent<engine::ui::RectTransform>() : nullptr;
+  };
+  float row = 0.0f;
+  for (const auto* obj : {&closebutton, &openbutton, &resetbutton})
+    if (engine::ui::RectTransform* r = rect(*obj)) {
+      const engine::Vec2 p = r->anchoredPosition();
+      row = p.y;
+      r->SetAnchoredPosition(engine::Vec2(p.x < 0.0f ? -kEdgeInset : kEdgeInset, p.y));
+    }
+  TileBtnHandler* h = world().FindObjectOfType<TileBtnHandler>();
+  if (engine::ui::RectTransform* panel = h ? rect(h->tileNumSelection) : nullptr)
+    if (row > 0.0f) panel->SetAnchoredPosition(engine::Vec2(panel->anchoredPosition().x, row));
+}
+
 void tilecontrol::Start() {
+  FitControls();  // once every RectTransform is awake
   engine::Ref<tilecontrol> self(this);
   auto bind = [&](const engine::Ref<engine::GameObject>& obj, void (tilecontrol::*fn)()) {
     engine::ui::Button* b = obj ? obj->GetComponentInChildren<engine::ui::Button>(true) : nullptr;

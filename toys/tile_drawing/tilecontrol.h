@@ -19,9 +19,16 @@ class tilecontrol : public engine::Component {
 
   void Visit(engine::FieldVisitor& v) override;
   void Awake() override;
+  // Screens at least this wide for their height put the size panel and the round buttons
+  // on one row, the buttons this far (canvas units) from the screen's edges.
+  static constexpr float kWideAspect = 0.7f;
+  static constexpr float kEdgeInset = 75.0f;
   void Start() override;
 
   void opencanvas();
   void closecanvas();
   void onclickback();
+
+ private:
+  void FitControls();
 };

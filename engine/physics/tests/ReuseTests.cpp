@@ -120,6 +120,24 @@ TEST_F(ReuseFixture, GrowingTriggerSphereEntersOnceAndLeavesWhenShrunk) {
   EXPECT_EQ(probe->triggerCount("enter"), 2);
 }
 
+TEST(PhysicsOnFirstUse, AnEmptyWorldAnswersAndTheFirstBodyGetsItsSettings) {
+  World world;
+  PhysicsWorld physics{world};
+  physics.SetGravity(Vec3(0, -2, 0));  // before anything is in physics
+  RaycastHit hit;
+  EXPECT_FALSE(physics.Raycast(Ray{Vec3(0, 5, 0), Vec3(0, -1, 0)}, 10.0f, hit));
+  world.Frame(kStep);
+  EXPECT_EQ(physics.stats().bodies, 0);
+  EXPECT_EQ(physics.gravity(), Vec3(0, -2, 0));
+  GameObject* ball = world.CreateObject("Ball");
+  ball->AddComponent<SphereCollider>();
+  auto* rb = ball->AddComponent<Rigidbody>();
+  for (int i = 0; i < 10; ++i) world.Frame(kStep);
+  EXPECT_NEAR(rb->velocity().y, -2.0f * 10 * kStep, 1e-3f) << "the gravity set before is the world's";
+  ASSERT_TRUE(physics.Raycast(Ray{ball->transform().position() + Vec3(0, 5, 0), Vec3(0, -1, 0)}, 10.0f, hit));
+  EXPECT_EQ(hit.gameObject, ball);
+}
+
 TEST(BulletPool, HandsFreedBlocksOutAgainBySize) {
   using namespace engine::physics_detail;
   const PoolStats before = PoolStatistics();

@@ -1,6 +1,7 @@
 // Colouring through its real scene: the whole app on null devices, the fixed 1/60 s clock,
 // the scripted finger on the paper, glitter through the controls' buttons and the shell's
 // hooks.
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,12 @@ TEST_F(ColouringScene, TheColourWindowSuspendsPaintingAndResetAndColoursOnlyLate
   p->SetColor(Color(0.1f, 0.9f, 0.3f, 0.5f));
   EXPECT_EQ(p->glitterColour(), Color(0.1f, 0.9f, 0.3f, 1.0f));
   EXPECT_EQ(p->glitBtn->color(), p->glitterColour());
+  ASSERT_EQ(p->glitterBtn.size(), 2u);
+  for (const auto& b : p->glitterBtn) {
+    engine::GameObject* swatch = b->gameObject()->FindChild("Swatch");
+    ASSERT_NE(swatch, nullptr) << b->gameObject()->name() << " shows the colour";
+    EXPECT_EQ(swatch->GetComponent<engine::ui::Image>()->color(), p->glitterColour()) << b->gameObject()->name();
+  }
   for (const Glitter& g : p->pieces()) ASSERT_LT(std::abs(g.colour.g - 0.9f), 0.5f * 0.9f + 1e-3f) << "kept";
   const size_t before = p->pieces().size();
   ButtonClickScript::OnAbstractButtonClick();
@@ -238,19 +245,56 @@ TEST(ColouringGlitter, ShakeCountCyclesAndMarkedLoosePiecesLeaveAtThree) {
   }
 }
 
-TEST(ColouringFromSelection, ItsButtonOpensItWithResetAndThePaletteAndItPaints) {
-  auto app = toytest::MakeApp({.seed = 5, .acceptTerms = false});
-  ASSERT_TRUE(toytest::OpenFromSelection(*app, "Colouring_Scene_1"));
-  EXPECT_TRUE(toytest::ActiveInGame(*app, "Overlay/UI_Btns/resetBtn"));
-  EXPECT_TRUE(toytest::ActiveInGame(*app, "Overlay/UI_Btns/abstractBtn"));
-  paintable* p = paintable::instance.get();
-  ASSERT_NE(p, nullptr);
-  app->Frames(2);
-  EXPECT_TRUE(p->uiCanvas->activeSelf());
-  EXPECT_TRUE(p->drawText->activeSelf());
-  ASSERT_TRUE(p->PaintAt(Vec2(0.0f, 0.0f)));
-  toytest::TapOverlay(*app, "Overlay/UI_Btns/resetBtn");
-  EXPECT_EQ(p->strokeCount(), 0);
+TEST(ColouringFromSelection, ItsButtonOpensItWithResetAndThePaletteAndItPaintsAndSprinklesAsAReturningUserToo) {
+  const auto dir = toytest::FreshDir("colouring-returning");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "returning user");
+    auto app = toytest::MakeApp({.seed = 5, .dataDir = dir.string(), .acceptTerms = false});
+    ASSERT_TRUE(toytest::OpenFromSelection(*app, "Colouring_Scene_1"));
+    if (run == 1) { EXPECT_FALSE(toytest::ActiveInGame(*app, "Overlay/AgreementPopUp")) << "the terms were kept"; }
+    EXPECT_TRUE(toytest::ActiveInGame(*app, "Overlay/UI_Btns/resetBtn"));
+    EXPECT_TRUE(toytest::ActiveInGame(*app, "Overlay/UI_Btns/abstractBtn"));
+    paintable* p = paintable::instance.get();
+    ASSERT_NE(p, nullptr);
+    app->Frames(2);
+    EXPECT_TRUE(p->uiCanvas->activeSelf());
+    EXPECT_TRUE(p->drawText->activeSelf());
+    // A finger's stroke across the paper paints and hides the hint.
+    engine::Camera* cam = engine::Camera::main(app->world());
+    ASSERT_NE(cam, nullptr);
+    auto screen = [cam](Vec2 w) {
+      const Vec3 s = cam->WorldToScreenPoint(Vec3(w, 0.0f));
+      return Vec2(s.x, s.y);
+    };
+    app->scripted().Press(screen(Vec2(-1.0f, 0.5f)));
+    app->Frames(1);
+    for (int k = 1; k <= 6; ++k) {
+      app->scripted().Move(screen(Vec2(-1.0f + 0.3f * float(k), 0.5f)));
+      app->Frames(1);
+    }
+    app->scripted().Release(screen(Vec2(0.8f, 0.5f)));
+    app->Frames(1);
+    EXPECT_GT(p->strokeCount(), 0);
+    EXPECT_FALSE(p->drawText->activeSelf());
+    // A tap on the second glitter button sprinkles; the glitter sticks and sparkles.
+    ASSERT_EQ(p->glitterBtn.size(), 2u);
+    const Vec2 at(p->glitterBtn[1]->gameObject()->GetComponent<engine::ui::RectTransform>()->position());
+    app->scripted().Press(at);
+    app->Frames(1);
+    app->scripted().Release(at);
+    app->Frames(1);
+    EXPECT_EQ(p->glitterCount, 1);
+    toytest::RunSeconds(*app, 2.5f);
+    EXPECT_GT(p->stuckCount(), 1000);
+    int glints = 0;
+    for (size_t k = 0; k < p->sparkles->transform().childCount(); ++k)
+      glints += p->sparkles->transform().GetChild(k)->gameObject()->activeSelf();
+    EXPECT_GT(glints, 0);
+    toytest::TapOverlay(*app, "Overlay/UI_Btns/resetBtn");
+    EXPECT_EQ(p->strokeCount(), 0);
+    EXPECT_EQ(p->stuckCount(), 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

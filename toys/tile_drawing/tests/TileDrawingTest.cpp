@@ -414,6 +414,12 @@ TEST(TileFromSelection, CanvasAndControlsAreOnScreenClearOfTheOverlayAndBannerOn
     }
     EXPECT_FALSE(Overlap(canvasRect, parts[1].second)) << "the size panel covers the canvas";
     EXPECT_FALSE(Overlap(canvasRect, parts[2].second)) << "the view button covers the canvas";
+    // The white tile round the canvas (3.84 units across) is clear of the controls too.
+    const float card = 1.92f;
+    const Vec3 clo = cam->WorldToScreenPoint(d->transform().position() - Vec3(card, card, 0));
+    const Vec3 chi = cam->WorldToScreenPoint(d->transform().position() + Vec3(card, card, 0));
+    const engine::ui::Rect cardRect{clo.x, clo.y, chi.x - clo.x, chi.y - clo.y};
+    for (size_t k = 1; k < parts.size(); ++k) EXPECT_FALSE(Overlap(cardRect, parts[k].second)) << parts[k].first;
   }
 }
 
