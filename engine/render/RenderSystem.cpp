@@ -113,6 +113,12 @@ struct RenderSystem::Impl {
     // the last frame lends its own (a long stroke is not walked every frame).
     const LineRenderer* line = nullptr;
     uint32_t pass = 0;
+    // A sprite or UI piece's texture is in the hash by identity only: when its pixels
+    // change, the piece is damaged only if it samples the changed texels (a new glyph in
+    // the atlas leaves every other text alone).
+    const Texture* tex = nullptr;
+    uint32_t texVersion = 0;
+    Vec4 uv{0.0f};  // u0, v0, u1, v1 the piece samples
   };
   std::vector<Piece> pieces, lastPieces;
   std::vector<std::pair<uint64_t, uint32_t>> lastByHash;  // (hash, index into lastPieces), sorted
@@ -441,6 +447,29 @@ static uint64_t ProfileHash(const PostProcessProfile& p) {
   return h.value();
 }
 
+// What of a texture besides its pixels decides how a piece using it looks.
+static void HashTextureLook(Hasher& h, const Texture* t) {
+  h.Value(t);
+  if (!t) return;
+  h.Value(t->width());
+  h.Value(t->height());
+  h.Value(t->format());
+  h.Value(t->filter);
+  h.Value(t->wrap);
+}
+
+// Whether texels the uv rectangle samples (with a texel round it for filtering) have
+// changed since the texture was last uploaded; a piece drawn in the last frame had its
+// texture uploaded then, so this is what changed since that frame.
+static bool SampledTexelsChanged(const Texture& t, const Vec4& uv) {
+  if (t.gpuSizeChanged || !t.hasDirtyRows()) return true;                     // nothing tells where: all of it
+  if (uv.x < 0.0f || uv.y < 0.0f || uv.z > 1.0f || uv.w > 1.0f) return true;  // wraps round
+  const float w = float(t.width()), h = float(t.height());
+  const int x0 = int(std::floor(uv.x * w)) - 1, x1 = int(std::ceil(uv.z * w)) + 1;
+  const int y0 = int(std::floor(uv.y * h)) - 1, y1 = int(std::ceil(uv.w * h)) + 1;
+  return x0 <= t.dirtyXMax() && t.dirtyXMin() <= x1 && y0 <= t.dirtyMax() && t.dirtyMin() <= y1;
+}
+
 // A material whose shader moves with the clock needs every frame.
 static bool MovesWithClock(const Material& m) {
   return m.GetFloat("_BendAmplitude") != 0.0f || m.GetFloat("_Sway") > 0.0f ||
@@ -502,14 +531,15 @@ void RenderSystem::Impl::AddStreamPiece(const Material& m, const Texture* tex, u
   Hasher h;
   h.Value(piecePass - frame.passes.data());
   h.Value(MaterialHash(m));
-  h.Value(tex);
-  if (tex) h.Value(tex->version());
-  Vec2 mn(1e30f), mx(-1e30f);
+  HashTextureLook(h, tex);
+  Vec2 mn(1e30f), mx(-1e30f), uvMin(1e30f), uvMax(-1e30f);
   bool behind = false;
   const CameraPass& pass = *piecePass;
   for (size_t i = firstIndex; i < frame.streamIndices.size(); ++i) {
     const StreamVertex& v = frame.stream[frame.streamIndices[i]];
     h.Value(v);
+    uvMin = glm::min(uvMin, v.uv);
+    uvMax = glm::max(uvMax, v.uv);
     Vec4 c = pass.viewProjection * Vec4(v.position, 1.0f);
     if (!(c.w > 1e-6f)) {
       behind = true;
@@ -526,7 +556,7 @@ void RenderSystem::Impl::AddStreamPiece(const Material& m, const Texture* tex, u
                 std::max(vp.y + (mn.y * 0.5f + 0.5f) * vp.w - 1.0f, rect.y),
                 std::min(vp.x + (mx.x * 0.5f + 0.5f) * vp.z + 1.0f, rect.z),
                 std::min(vp.y + (mx.y * 0.5f + 0.5f) * vp.w + 1.0f, rect.w));
-  pieces.push_back(Piece{h.value(), rect});
+  pieces.push_back(Piece{h.value(), rect, nullptr, 0, tex, tex ? tex->version() : 0, Vec4(uvMin, uvMax)});
 }
 
 void RenderSystem::Impl::AddMeshPiece(const Material& m, const Mesh& mesh, const Mat4& model) {
@@ -587,22 +617,24 @@ void RenderSystem::Impl::AddOverlayPieces(const OverlayBatch& ov) {
     const uint32_t end = std::min<uint32_t>(c.firstIndex + c.indexCount, uint32_t(is.size()));
     for (uint32_t i = c.firstIndex; i < end; i += 6) {
       Hasher h;
-      h.Value(c.texture);
-      if (c.texture) h.Value(c.texture->version());
+      HashTextureLook(h, c.texture);
       h.Value(c.clip);
-      Vec2 mn(1e30f), mx(-1e30f);
+      Vec2 mn(1e30f), mx(-1e30f), uvMin(1e30f), uvMax(-1e30f);
       for (uint32_t k = i; k < std::min(i + 6, end); ++k) {
         if (is[k] >= vs.size()) continue;
         const OverlayVertex& v = vs[is[k]];
         h.Value(v);
         mn = glm::min(mn, v.position);
         mx = glm::max(mx, v.position);
+        uvMin = glm::min(uvMin, v.uv);
+        uvMax = glm::max(uvMax, v.uv);
       }
       Vec4 r(mn.x - 1.0f, mn.y - 1.0f, mx.x + 1.0f, mx.y + 1.0f);
       if (c.clip.z >= 0.0f)
         r = Vec4(std::max(r.x, c.clip.x), std::max(r.y, c.clip.y), std::min(r.z, c.clip.x + c.clip.z),
                  std::min(r.w, c.clip.y + c.clip.w));
-      pieces.push_back(Piece{h.value(), r});
+      pieces.push_back(
+          Piece{h.value(), r, nullptr, 0, c.texture, c.texture ? c.texture->version() : 0, Vec4(uvMin, uvMax)});
     }
   }
 }
@@ -695,6 +727,8 @@ bool RenderSystem::Impl::Damage(Vec4* rects, int& count) {
         after = it->second;
         lastMatched[it->second] = 1;
         if (p.line) p.rect = lastPieces[it->second].rect;
+        if (p.tex && p.texVersion != lastPieces[it->second].texVersion && SampledTexelsChanged(*p.tex, p.uv))
+          grow(p.rect);
       } else {
         if (p.line) p.rect = LineRect(p);
         grow(p.rect);

@@ -18,6 +18,7 @@ struct Scene {
   GameObject* cube = nullptr;
   LineRenderer* stroke = nullptr;  // one width and colour: kept in the line store
   TexturePtr canvas;
+  TexturePtr atlas;         // two sprites cut from one picture
   Vec2 card{20.0f, 20.0f};  // the overlay card's corner
 };
 
@@ -47,6 +48,10 @@ class DamageTest : public RenderFixture {
     s.canvas = Texture::Create(32, 32, Color(1, 1, 1, 1));
     s.canvas->filter = TextureFilter::Nearest;
     AddSprite("canvas", CreateSprite(s.canvas, Vec4(0.0f), Vec2(0.5f), 32.0f), Vec3(2.0f, 0.5f, 0.0f));
+    s.atlas = Texture::Create(64, 32, Color(0.9f, 0.9f, 0.3f, 1));
+    s.atlas->filter = TextureFilter::Nearest;
+    AddSprite("left", CreateSprite(s.atlas, Vec4(0, 0, 32, 32), Vec2(0.5f), 32.0f), Vec3(-3.0f, -2.5f, 0.0f));
+    AddSprite("right", CreateSprite(s.atlas, Vec4(32, 0, 32, 32), Vec2(0.5f), 32.0f), Vec3(3.0f, 5.0f, 0.0f));
     s.cube = world->CreateObject("cube");
     s.cube->AddComponent<MeshFilter>()->SetMesh(Mesh::Builtin("cube"));
     auto mat = Material::Create(ShaderKind::Lit);
@@ -93,6 +98,12 @@ class DamageTest : public RenderFixture {
          [](Scene& s) {
            std::vector<uint32_t> block(8 * 8, PackRGBA8(Color(1, 0, 0, 1)));
            s.canvas->SetPixels32(4, 4, 8, 8, block.data());
+         },
+         true},
+        {"one sprite's half of a shared picture changes",
+         [](Scene& s) {
+           std::vector<uint32_t> block(6 * 6, PackRGBA8(Color(0, 0.4f, 1, 1)));
+           s.atlas->SetPixels32(40, 10, 6, 6, block.data());
          },
          true},
         {"the overlay card moves", [](Scene& s) { s.card += Vec2(7.0f, 5.0f); }, true},
