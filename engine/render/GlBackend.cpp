@@ -934,7 +934,17 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   stream(GL_ELEMENT_ARRAY_BUFFER, si, f.streamIndices.data());
   glBindVertexArray(0);
   stats.bufferBytesUploaded += ib + sb + si;
-  if (f.retained) UploadRetained(*f.retained, stats);
+  if (f.retained) {
+    UploadRetained(*f.retained, stats);
+  } else if (retainedVBytes_ || retainedIBytes_) {
+    // The line store is empty: its copy goes too.
+    glBindVertexArray(retainedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, retainedVbo_);
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
+    glBindVertexArray(0);
+    retainedVBytes_ = retainedIBytes_ = 0;
+  }
 
   const bool sceneInWindow = direct && !f.post;
   glBindFramebuffer(GL_FRAMEBUFFER, sceneInWindow ? 0 : scene_.fbo);
@@ -972,12 +982,12 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
 void GlBackend::UploadRetained(const RetainedStream& r, RenderStats& stats) {
   glBindVertexArray(retainedVao_);
   glBindBuffer(GL_ARRAY_BUFFER, retainedVbo_);
-  // A buffer too small for the store is made again at the store's capacity and filled
-  // whole; otherwise only the written ranges go up.
+  // A buffer too small for the store (or four times too big) is made again at the
+  // store's capacity and filled whole; otherwise only the written ranges go up.
   auto upload = [&stats](GLenum target, size_t& capBytes, size_t elem, size_t size, size_t capacity, const void* data,
                          const std::vector<RetainedStream::Range>& dirty) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (size * elem > capBytes) {
+    if (size * elem > capBytes || capacity * elem * 4 < capBytes) {
       capBytes = capacity * elem;
       glBufferData(target, GLsizeiptr(capBytes), nullptr, GL_DYNAMIC_DRAW);
       glBufferSubData(target, 0, GLsizeiptr(size * elem), bytes);

@@ -278,7 +278,7 @@ struct SlotKey {
   bool operator==(const SlotKey&) const = default;
 };
 constexpr uint32_t kMinSlotVertices = 64, kMinSlotIndices = 192;
-constexpr size_t kReservedVertices = size_t(1) << 17, kReservedIndices = size_t(1) << 18;
+constexpr size_t kFirstVertices = 4096;  // room a store takes on its first line
 constexpr size_t kMaxDirtyRanges = 64;
 
 void Mark(std::vector<RetainedStream::Range>& ranges, uint32_t first, uint32_t count) {
@@ -391,13 +391,7 @@ bool LineStore::Emit(const LineRenderer& lr, const Vec3& viewDirection, const Co
   for (size_t i = 1; i < n && !distinct; ++i) distinct = glm::length(shape.At(i) - shape.At(0)) > 1e-7f;
   if (!distinct) return false;
   DropFrom(cursor_);
-  if (stream_.vertices.capacity() < kReservedVertices) {
-    slots_.reserve(256);
-    stream_.vertices.reserve(kReservedVertices);
-    stream_.indices.reserve(kReservedIndices);
-    stream_.dirtyVertices.reserve(kMaxDirtyRanges);
-    stream_.dirtyIndices.reserve(kMaxDirtyRanges);
-  }
+  if (stream_.vertices.capacity() < kFirstVertices) Reserve(kFirstVertices);
   Slot s;
   s.key = key;
   s.v0 = uint32_t(stream_.vertices.size());
@@ -417,13 +411,32 @@ bool LineStore::Emit(const LineRenderer& lr, const Vec3& viewDirection, const Co
   MarkVertices(s.v0, s.vcap);
   MarkIndices(s.i0, s.icap);
   slots_.push_back(s);
+  kept_ = true;
   first = s.i0;
   count = s.icap;
   ++cursor_;
   return true;
 }
 
-void LineStore::EndFrame() { DropFrom(cursor_); }
+void LineStore::EndFrame() {
+  DropFrom(cursor_);
+  if (slots_.empty() && kept_) {
+    // No kept line any more: the memory goes back (the backend drops its copy with it).
+    kept_ = false;
+    std::vector<StreamVertex>().swap(stream_.vertices);
+    std::vector<uint32_t>().swap(stream_.indices);
+    std::vector<Slot>().swap(slots_);
+    ++stream_.version;
+  }
+}
+
+void LineStore::Reserve(size_t vertices) {
+  slots_.reserve(256);
+  stream_.vertices.reserve(vertices);
+  stream_.indices.reserve(vertices * 2);
+  stream_.dirtyVertices.reserve(kMaxDirtyRanges);
+  stream_.dirtyIndices.reserve(kMaxDirtyRanges);
+}
 
 void LineStore::Uploaded() {
   stream_.dirtyVertices.clear();

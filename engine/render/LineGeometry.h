@@ -44,6 +44,8 @@ void AppendLineGeometry(const LineRenderer& line, const Vec3& viewDirection, con
 //   store.BeginFrame();
 //   if (LineStore::Keeps(line) && store.Emit(line, view, tint, mode, first, count)) ...
 //   store.EndFrame();        // drops the slots of lines no longer drawn
+// A store starts small (a few thousand vertices) and doubles; Reserve makes room ahead
+// for a scene of long strokes.
 //   ... backend draws frame.retained = &store.stream() ...
 //   store.Uploaded();        // the backend has every written range
 class LineStore {
@@ -59,8 +61,10 @@ class LineStore {
   // false when the line has nothing to draw.
   bool Emit(const LineRenderer& line, const Vec3& viewDirection, const Color& tint, LineVertexColor mode,
             uint32_t& first, uint32_t& count);
-  void EndFrame();
+  void EndFrame();  // with no slot left, the memory goes back (down to nothing)
   void Uploaded();
+  // Room for `vertices` vertices and twice as many indices, kept while any line is.
+  void Reserve(size_t vertices);
   const RetainedStream& stream() const { return stream_; }
   size_t slotCount() const;
 
@@ -74,6 +78,7 @@ class LineStore {
   RetainedStream stream_;
   std::vector<Slot> slots_;
   size_t cursor_ = 0;
+  bool kept_ = false;  // a slot was made since the memory last went back
   std::vector<StreamVertex> scratch_;
   std::vector<uint32_t> scratchIdx_;
 };

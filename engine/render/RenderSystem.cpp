@@ -828,6 +828,7 @@ RenderSystem* RenderSystem::Of(const World& world) {
 }
 
 bool RenderSystem::hasGpu() const { return backend_->hasGpu(); }
+void RenderSystem::ReserveLines(size_t vertices) { impl_->lineStore.Reserve(vertices); }
 Camera* RenderSystem::mainCamera() const { return Camera::main(world_); }
 
 void RenderSystem::Draw() {

@@ -65,6 +65,9 @@ class RenderSystem final : public EngineSystem {
 
   const RenderStats& stats() const { return stats_; }
   void SetIdleSkip(bool on) { idleSkip_ = on; }
+  // Room for this many line vertices kept between frames (LineGeometry.h), for a scene
+  // about to draw long strokes; given back when no kept line is drawn any more.
+  void ReserveLines(size_t vertices);
   bool idleSkip() const { return idleSkip_; }
   bool hasGpu() const;         // false for the null backend
   Camera* mainCamera() const;  // enabled camera tagged "MainCamera", else the first

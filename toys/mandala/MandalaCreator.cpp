@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
 #include "toys/mandala/ButtonClickManager.h"
 
@@ -47,6 +48,10 @@ void MandalaCreator::Start() {
     engine::LogError("MandalaCreator '", gameObject()->Path(),
                      "': field 'lineProperties.material' is missing; lines are drawn without a material");
   myColor = lineProperties.color;
+  // The renderer keeps the strokes between frames: room for a stroke of kStrokePoints in
+  // each of at most 18 sections (two vertices a point, twice that for the slots' room to
+  // grow), so drawing does not grow the renderer's buffers as it goes.
+  if (engine::RenderSystem* rs = engine::RenderSystem::Of(world())) rs->ReserveLines(size_t(kStrokePoints) * 4 * 18);
   CreateLineCollectorObject();
 }
 

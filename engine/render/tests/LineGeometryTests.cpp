@@ -186,6 +186,11 @@ TEST_F(LineGeometry, KeptLinesDrawTheStreamsTrianglesAndWriteOnlyWhatTheyAdd) {
     // Layouts: the first, a doubling every so often, and the drop.
     EXPECT_LE(bigWrites, 10) << c.what;
     EXPECT_EQ(store.slotCount(), 2u) << c.what;
+    // Once no kept line is drawn the store gives its memory back.
+    store.BeginFrame();
+    store.EndFrame();
+    EXPECT_EQ(store.slotCount(), 0u) << c.what;
+    EXPECT_EQ(store.stream().vertices.capacity(), 0u) << c.what;
     for (LineRenderer* lr : lines) world->Destroy(lr->gameObject());
     Frame();
   }
