@@ -1,12 +1,17 @@
 #include "selection/ReadXml.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <pugixml.hpp>
 
 #include "engine/assets/Registry.h"
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
 
 ENGINE_REGISTER_COMPONENT(ReadXml);
 
@@ -44,6 +49,37 @@ bool IsPlainAssetName(const std::string& name) {
   return !name.empty() && name.find("..") == std::string::npos && name.front() != '/' &&
          name.find('\\') == std::string::npos;
 }
+
+// The selection screen's button pictures are decoded on the loader thread while the app
+// starts (the catalogue is read quietly there; the main thread's read reports its faults).
+struct ButtonPrefetch {
+  ButtonPrefetch() {
+    engine::RegisterComponentPrefetch("ReadXml", [](const engine::FieldReader& field) {
+      std::string file = field("xmlFile");
+      if (file.empty()) file = "catalogue.xml";
+      if (!IsPlainAssetName(file)) return;
+      pugi::xml_document doc;
+      if (!doc.load_file((engine::AssetsDir() + "/" + file).c_str())) return;
+      std::vector<std::string> names;
+      for (const pugi::xpath_node& x : doc.select_nodes("//Calmora_SelectionScreen/Game")) {
+        const std::string scene = x.node().attribute("SceneName").value();
+        const std::string sprite = x.node().attribute("SpriteName").value();
+        if (!sprite.empty() && scene != "Adv" && scene != "comingSoon") names.push_back(kButtonSpriteFolder + sprite);
+      }
+      // A few helpers share the pictures: the window takes about as long to open as one
+      // thread takes to decode them all.
+      const size_t helpers = std::min<size_t>(names.size() / 4, 3);
+      std::atomic<size_t> next{0};
+      auto decode = [&] {
+        for (size_t i = next++; i < names.size(); i = next++) engine::PrefetchSprite(names[i]);
+      };
+      std::vector<std::thread> threads;
+      for (size_t t = 0; t < helpers; ++t) threads.emplace_back(decode);
+      decode();
+      for (std::thread& t : threads) t.join();
+    });
+  }
+} const gButtonPrefetch;
 
 }  // namespace
 

@@ -16,6 +16,9 @@
 
 #include "engine/core/Object.h"
 
+// The folder of the entries' button pictures among the generated sprites.
+inline constexpr const char* kButtonSpriteFolder = "Btn_Sprites/";
+
 struct CatalogueLists {
   std::vector<std::string> GameList;  // inner markup of each entry
   std::vector<std::string> SceneNameList;

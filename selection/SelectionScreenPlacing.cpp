@@ -161,7 +161,7 @@ void SelectionScreenPlacing::setLevelScreen(int, int) {
         made->SetName(scene);
         made->SetActive(true);
         if (auto* img = made->GetComponent<engine::ui::Image>())
-          img->SetSprite("Btn_Sprites/" + cat.SpriteNameList[static_cast<size_t>(i)]);
+          img->SetSprite(kButtonSpriteFolder + cat.SpriteNameList[static_cast<size_t>(i)]);
         if (auto* h = made->GetComponent<ButtonClickScript>()) {
           h->setResetBtn = cat.ResetOnList[static_cast<size_t>(i)];
           h->setAbstBtn = cat.AbstBtnList[static_cast<size_t>(i)];

@@ -138,6 +138,23 @@ uint32_t ResolveAsset(AssetKind kind, std::string_view name) {
   return r.resolve ? r.resolve(name) : 0;
 }
 
+namespace {
+std::map<std::string, std::function<void(const FieldReader&)>, std::less<>>& ComponentPrefetches() {
+  static std::map<std::string, std::function<void(const FieldReader&)>, std::less<>> hooks;
+  return hooks;
+}
+}  // namespace
+
+void RegisterComponentPrefetch(std::string type, std::function<void(const FieldReader&)> hook) {
+  ComponentPrefetches()[std::move(type)] = std::move(hook);
+}
+
+void PrefetchComponent(std::string_view type, const FieldReader& field) {
+  auto& hooks = ComponentPrefetches();
+  auto it = hooks.find(type);
+  if (it != hooks.end() && it->second) it->second(field);
+}
+
 void PrefetchAsset(AssetKind kind, std::string_view name) {
   AssetResolver& r = Resolver(kind);
   if (r.prefetch && !name.empty()) r.prefetch(name);

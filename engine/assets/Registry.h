@@ -55,6 +55,15 @@ uint32_t ResolveAsset(AssetKind kind, std::string_view name);  // 0 when missing
 void PrefetchAsset(AssetKind kind, std::string_view name);
 bool ParseAssetRef(std::string_view text, AssetKind& kind, std::string_view& name);  // "sprite:x"
 
+// Loader-thread work for a component type: while a scene file is read, every component
+// of that type is handed to its hook with a reader of its string fields ("" when
+// missing), so it can decode early what it will build from a data file (the pictures of
+// a list). Hooks register at start-up and must be thread-safe; faults in the data are
+// for the main thread's own read to report.
+using FieldReader = std::function<std::string(std::string_view field)>;
+void RegisterComponentPrefetch(std::string type, std::function<void(const FieldReader&)> hook);
+void PrefetchComponent(std::string_view type, const FieldReader& field);
+
 // Where files live: CALMORA_ASSETS (source assets) and CALMORA_GENERATED (assetgen
 // output) from the environment, else next to the executable.
 const std::string& AssetsDir();

@@ -163,6 +163,14 @@ void CollectAssetStrings(const json& j) {
     const std::string& s = j.get_ref<const std::string&>();
     if (ParseAssetRef(s, kind, name)) PrefetchAsset(kind, name);
   } else if (j.is_array() || j.is_object()) {
+    if (j.is_object()) {
+      auto type = j.find("type");
+      if (type != j.end() && type->is_string())
+        PrefetchComponent(type->get_ref<const std::string&>(), [&j](std::string_view field) {
+          auto it = j.find(field);
+          return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+        });
+    }
     for (const auto& v : j) CollectAssetStrings(v);
   }
 }

@@ -20,6 +20,10 @@ struct LogState {
   std::array<std::string, kRecent> recent;
   size_t next = 0;   // slot of the next line
   size_t count = 0;  // lines kept (up to kRecent)
+  LogState() {
+    for (std::string& slot : recent) slot.reserve(kSlotBytes);  // most lines fit: none allocates
+  }
+  static constexpr size_t kSlotBytes = 120;
 };
 LogState& State() {
   static LogState state;

@@ -112,6 +112,33 @@ void Impl::RebuildBodyShape(BodyRecord& b) {
   AddBodyToWorld(b);
 }
 
+void Impl::ReserveRecords(size_t bodyCount, size_t colliderCount) {
+  bodies.reserve(bodyCount);
+  spareBodies.reserve(bodyCount);
+  colliders.reserve(colliderCount);
+  spareColliders.reserve(colliderCount);
+  constexpr int kParts = 4;  // room in each body's compound and part list
+  btSphereShape stand(1);    // fills the compounds once so that their lists have grown
+  while (bodies.size() + spareBodies.size() < bodyCount) {
+    auto rec = std::make_unique<BodyRecord>();
+    rec->impl = this;
+    rec->compound = std::make_unique<btCompoundShape>(true, kParts);
+    for (int i = 0; i < kParts; ++i) rec->compound->addChildShape(btTransform::getIdentity(), &stand);
+    while (rec->compound->getNumChildShapes() > 0) rec->compound->removeChildShapeByIndex(0);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, rec->compound.get(), btVector3(1, 1, 1));
+    rec->body = std::make_unique<btRigidBody>(info);
+    rec->colliders.reserve(kParts);
+    spareBodies.push_back(std::move(rec));
+  }
+  // Spheres are what pooled objects mostly wear; a collider of another kind replaces it.
+  while (colliders.size() + parked.size() + spareColliders.size() < colliderCount) {
+    auto rec = std::make_unique<ColliderRecord>();
+    rec->impl = this;
+    rec->shape = std::make_unique<btSphereShape>(btScalar(0.5));
+    spareColliders.push_back(std::move(rec));
+  }
+}
+
 BodyRecord* Impl::AddBody(Rigidbody* rb) {
   std::unique_ptr<BodyRecord> rec;
   if (!spareBodies.empty()) {

@@ -101,7 +101,9 @@ struct PairEvent {
 
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {}
+  explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {
+    m_manifoldsPtr.reserve(256);  // touching pairs grow the list once past this, not step by step
+  }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
@@ -150,6 +152,7 @@ struct Impl {
     gDeactivationTime = kSleepDelay;
     previous.reserve(kPairsReserved);
     current.reserve(kPairsReserved);
+    events.reserve(2 * kPairsReserved);
   }
 
   PhysicsWorld& owner;
@@ -191,6 +194,7 @@ struct Impl {
   void Park(Collider* c);                             // disabled: a static collider is switched off, others removed
   bool Unpark(Collider* c);                           // false when it must be built afresh (it was let go)
   void DropParked(Collider* c);
+  void ReserveRecords(size_t bodyCount, size_t colliderCount);
   bool BuildShape(ColliderRecord& rec);
   void PlaceInWorld(ColliderRecord& rec);
   void TakeOutOfWorld(ColliderRecord& rec);

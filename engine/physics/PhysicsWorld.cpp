@@ -132,6 +132,10 @@ void PhysicsWorld::RemoveCollider2D(Collider2D* c) {
   colliders2D_.erase(std::remove(colliders2D_.begin(), colliders2D_.end(), c), colliders2D_.end());
 }
 
+void PhysicsWorld::Reserve(int bodies, int colliders) {
+  Made().ReserveRecords(size_t(std::max(0, bodies)), size_t(std::max(0, colliders)));
+}
+
 PhysicsStats PhysicsWorld::stats() const {
   PhysicsStats s;
   if (!impl_) return s;

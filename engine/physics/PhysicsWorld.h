@@ -60,6 +60,9 @@ class PhysicsWorld final : public EngineSystem {
   // layerMask: bits of the object layers hit (GameObject::layer()); -1 = every layer.
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask = -1);
   PhysicsStats stats() const;
+  // Makes room for this many bodies and colliders at once (a pool of objects built when a
+  // scene starts), so that switching them on, even the most ever, takes no memory.
+  void Reserve(int bodies, int colliders);
   World& world() const { return world_; }
 
   // Used by the components.

@@ -227,6 +227,9 @@ class GlBackend final : public RenderBackend {
   std::unordered_map<uint32_t, GpuTexture> textures_;
   uint32_t nextTexture_ = 1;
   std::vector<uint32_t> releaseTextures_, releaseMeshes_;
+  // Set after each presented frame; the next frame waits for it, so at most one frame is
+  // queued ahead of the rasteriser (and its memory for binned work stays bounded).
+  GLsync presented_ = nullptr;
   uint32_t id_ = NextBackendId();  // stamped on the handles this backend makes
   static uint32_t NextBackendId() {
     static uint32_t next = 1;
@@ -236,6 +239,7 @@ class GlBackend final : public RenderBackend {
 
 GlBackend::~GlBackend() {
   if (context_) {
+    if (presented_) glDeleteSync(presented_);
     ReleaseQueued();
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     for (GpuMesh& m : meshes_) {
@@ -868,6 +872,11 @@ void GlBackend::DrawOverlay(const OverlayBatch& ov, const Box* regions, int coun
 }
 
 void GlBackend::Render(const FrameData& f, RenderStats& stats) {
+  if (presented_) {
+    glClientWaitSync(presented_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(250) * 1000 * 1000);  // 250 ms at most
+    glDeleteSync(presented_);
+    presented_ = nullptr;
+  }
   ReleaseQueued();
   int w = std::max(f.width, 1), h = std::max(f.height, 1);
   bool direct = false;
@@ -1017,6 +1026,7 @@ bool GlBackend::WindowSize(int& w, int& h) const {
 void GlBackend::Present() {
   if (drawnDirect_) {
     SDL_GL_SwapWindow(window_);
+    presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     return;
   }
   if (!final_) return;
@@ -1033,6 +1043,7 @@ void GlBackend::Present() {
   glBlitFramebuffer(0, 0, final_->w, final_->h, ox, oy, ox + ow, oy + oh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);
+  presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {

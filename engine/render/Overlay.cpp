@@ -1,20 +1,38 @@
-// OverlayBatch: screen-space quads and triangles merged into runs of texture and clip.
+// OverlayBatch: screen-space quads and triangles, ordered into few runs of texture and clip.
 #include "engine/render/Overlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Hash.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/UiAtlas.h"
 
 namespace engine {
+
+namespace {
+
+// Touching boxes count as overlapping: an edge pixel may be shared.
+bool Overlap(const Vec4& a, const Vec4& b) { return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w; }
+
+Vec4 Union(const Vec4& a, const Vec4& b) {
+  return Vec4(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w));
+}
+
+}  // namespace
 
 void OverlayBatch::Clear(int screenWidth, int screenHeight) {
   vertices_.clear();
   indices_.clear();
   commands_.clear();
+  pieces_.clear();
+  keys_.clear();
+  layers_.clear();
   clipStack_.clear();
+  sealed_ = false;
   screenW_ = screenWidth;
   screenH_ = screenHeight;
+  if (atlas_) atlas_->BeginFrame();
 }
 
 Vec4 OverlayBatch::currentClip() const { return clipStack_.empty() ? Vec4(0, 0, -1, -1) : clipStack_.back(); }
@@ -36,12 +54,90 @@ void OverlayBatch::PopClip() {
   if (!clipStack_.empty()) clipStack_.pop_back();
 }
 
-OverlayBatch::Command& OverlayBatch::CommandFor(const Texture* texture, uint32_t addIndices) {
-  Vec4 clip = currentClip();
-  if (commands_.empty() || commands_.back().texture != texture || commands_.back().clip != clip)
-    commands_.push_back(Command{texture, clip, uint32_t(indices_.size()) - addIndices, 0});
-  commands_.back().indexCount += addIndices;
-  return commands_.back();
+bool OverlayBatch::Visible(Vec4& box) const {
+  if (screenW_ > 0 && screenH_ > 0) {
+    if (box.z <= 0.0f || box.w <= 0.0f || box.x >= float(screenW_) || box.y >= float(screenH_)) return false;
+  }
+  if (!clipStack_.empty()) {
+    // The scissor box the backend sets for this clip, in whole pixels.
+    const Vec4& c = clipStack_.back();
+    const float x0 = std::floor(c.x), y0 = std::floor(c.y);
+    const float x1 = x0 + std::ceil(c.z), y1 = y0 + std::ceil(c.w);
+    if (c.z <= 0.0f || c.w <= 0.0f || box.z <= x0 || box.w <= y0 || box.x >= x1 || box.y >= y1) return false;
+    box = Vec4(std::max(box.x, x0), std::max(box.y, y0), std::min(box.z, x1), std::min(box.w, y1));
+  }
+  return true;
+}
+
+const Texture* OverlayBatch::ThroughAtlas(const Texture* texture, OverlayVertex* v, size_t count) {
+  if (!atlas_) return texture;
+  if (texture) {
+    // Coordinates outside the picture would read its neighbours in the page.
+    constexpr float kSlack = 1e-4f;
+    for (size_t i = 0; i < count; ++i)
+      if (!(v[i].uv.x >= -kSlack && v[i].uv.x <= 1.0f + kSlack && v[i].uv.y >= -kSlack && v[i].uv.y <= 1.0f + kSlack))
+        return texture;
+  }
+  UiAtlas::Placement p;
+  if (!atlas_->Place(texture, p)) return texture;
+  for (size_t i = 0; i < count; ++i) v[i].uv = p.offset + v[i].uv * p.scale;
+  return p.page;
+}
+
+void OverlayBatch::AddPiece(const Texture* texture, const Vec4& box, uint32_t addIndices) {
+  const Vec4 clip = currentClip();
+  uint32_t key = 0;
+  while (key < keys_.size() && !(keys_[key].texture == texture && keys_[key].clip == clip)) ++key;
+  if (key == keys_.size()) keys_.push_back(Key{texture, clip});
+  // The piece goes above the highest layer that has a piece under it: into that layer
+  // when every such piece there shares its key, else into the next one.
+  uint32_t layer = 0;
+  for (size_t l = layers_.size(); l-- > 0;) {
+    if (!Overlap(layers_[l].box, box)) continue;
+    bool same = false, other = false;
+    for (int32_t i = layers_[l].last; i >= 0 && !other; i = pieces_[size_t(i)].nextInLayer)
+      if (Overlap(pieces_[size_t(i)].box, box)) (pieces_[size_t(i)].key == key ? same : other) = true;
+    if (!same && !other) continue;
+    layer = uint32_t(other ? l + 1 : l);
+    break;
+  }
+  const uint32_t first = uint32_t(indices_.size()) - addIndices;
+  if (!pieces_.empty()) {
+    Piece& last = pieces_.back();
+    if (last.key == key && last.layer == layer && last.firstIndex + last.indexCount == first) {
+      last.indexCount += addIndices;
+      last.box = Union(last.box, box);
+      layers_[layer].box = Union(layers_[layer].box, box);
+      return;
+    }
+  }
+  if (layer == layers_.size()) layers_.push_back(Layer{box, -1});
+  pieces_.push_back(Piece{box, key, layer, first, addIndices, layers_[layer].last});
+  layers_[layer].last = int32_t(pieces_.size() - 1);
+  layers_[layer].box = Union(layers_[layer].box, box);
+}
+
+void OverlayBatch::Seal() {
+  if (sealed_) return;
+  sealed_ = true;
+  // Every key is unique per piece (firstIndex), so the order is total (and std::sort
+  // does not allocate).
+  std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.key != b.key) return a.key < b.key;
+    return a.firstIndex < b.firstIndex;
+  });
+  sealedIndices_.clear();
+  commands_.clear();
+  for (const Piece& p : pieces_) {
+    const Key& k = keys_[p.key];
+    if (commands_.empty() || commands_.back().texture != k.texture || commands_.back().clip != k.clip)
+      commands_.push_back(Command{k.texture, k.clip, uint32_t(sealedIndices_.size()), 0});
+    sealedIndices_.insert(sealedIndices_.end(), indices_.begin() + p.firstIndex,
+                          indices_.begin() + p.firstIndex + p.indexCount);
+    commands_.back().indexCount += p.indexCount;
+  }
+  indices_.swap(sealedIndices_);
 }
 
 void OverlayBatch::AddQuad(const Texture* texture, Vec2 mn, Vec2 mx, Vec4 uv, const Color& tint) {
@@ -51,18 +147,24 @@ void OverlayBatch::AddQuad(const Texture* texture, Vec2 mn, Vec2 mx, Vec4 uv, co
 }
 
 void OverlayBatch::AddQuad(const Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], const Color& tint) {
-  if (tint.a <= 0.0f) return;
-  if (!clipStack_.empty() && (clipStack_.back().z <= 0.0f || clipStack_.back().w <= 0.0f)) return;
+  if (tint.a <= 0.0f || sealed_) return;
+  Vec4 box(corners[0], corners[0]);
+  for (int i = 1; i < 4; ++i) box = Union(box, Vec4(corners[i], corners[i]));
+  if (!Visible(box)) return;
   uint32_t base = uint32_t(vertices_.size());
   uint32_t col = PackRGBA8(tint);
   for (int i = 0; i < 4; ++i) vertices_.push_back(OverlayVertex{corners[i], uvs[i], col});
+  texture = ThroughAtlas(texture, vertices_.data() + base, 4);
   for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
-  CommandFor(texture, 6);
+  AddPiece(texture, box, 6);
 }
 
 void OverlayBatch::AddTriangles(const Texture* texture, const OverlayVertex* v, size_t vertexCount, const uint16_t* idx,
                                 size_t indexCount) {
-  if (!v || !idx || vertexCount == 0 || indexCount < 3) return;
+  if (!v || !idx || vertexCount == 0 || indexCount < 3 || sealed_) return;
+  Vec4 box(v[0].position, v[0].position);
+  for (size_t i = 1; i < vertexCount; ++i) box = Union(box, Vec4(v[i].position, v[i].position));
+  if (!Visible(box)) return;
   uint32_t base = uint32_t(vertices_.size());
   vertices_.insert(vertices_.end(), v, v + vertexCount);
   size_t n = indexCount - indexCount % 3;
@@ -72,7 +174,12 @@ void OverlayBatch::AddTriangles(const Texture* texture, const OverlayVertex* v, 
     for (size_t k = 0; k < 3; ++k) indices_.push_back(base + idx[i + k]);
     added += 3;
   }
-  if (added) CommandFor(texture, added);
+  if (!added) {
+    vertices_.resize(base);
+    return;
+  }
+  texture = ThroughAtlas(texture, vertices_.data() + base, vertexCount);
+  AddPiece(texture, box, added);
 }
 
 void OverlayBatch::AddSprite(const Sprite& s, Vec2 mn, Vec2 mx, const Color& tint, bool sliced, float scale) {

@@ -11,6 +11,7 @@
 #include "engine/render/Effects.h"
 #include "engine/render/GpuRelease.h"
 #include "engine/render/Hash.h"
+#include "engine/render/UiAtlas.h"
 #include "engine/render/LineGeometry.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/Renderers.h"
@@ -100,6 +101,7 @@ struct RenderSystem::Impl {
   std::vector<MaterialPtr> lineMaterials;  // one per blending of line materials, kept for the run
   LineStore lineStore;                     // lines kept from frame to frame
   uint64_t hash = 0;
+  UiAtlas uiAtlas;  // the overlay's page of small pictures
 
   // Damage tracking: every drawn thing of a frame is a piece (a renderer's geometry, a
   // UI run of up to two triangles) with a content hash and its screen rectangle. Pieces
@@ -809,6 +811,7 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(World& world, const AppConfig
 
 RenderSystem::RenderSystem(World& world, std::unique_ptr<RenderBackend> backend)
     : world_(world), backend_(std::move(backend)), impl_(std::make_unique<Impl>()) {
+  overlay_.SetAtlas(&impl_->uiAtlas);
   overlay_.Clear(world.screen().width, world.screen().height);
   World* w = &world;
   world.SetScreenRayProvider([w](Vec2 p, Ray& ray) {
@@ -847,6 +850,7 @@ void RenderSystem::Draw() {
     impl_->haveLast = false;
   }
   impl_->Build(world_);
+  overlay_.Seal();
   impl_->frame.overlay = &overlay_;
   uint64_t h = impl_->Hash();
   stats_.drawCalls = 0;

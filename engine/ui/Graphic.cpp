@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/World.h"
 
@@ -86,12 +87,21 @@ void Graphic::Submit(OverlayBatch& batch, std::vector<OverlayVertex>& scratch, f
   // The 2D part of the matrix, applied by hand (the UI plane is z = 0).
   const Vec2 ax(m[0]), ay(m[1]), o = Vec2(m[3]) + snap;
   scratch.resize(vertices_.size());
+  Vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   for (size_t i = 0; i < vertices_.size(); ++i) {
     const UiVertex& v = vertices_[i];
     scratch[i].position = o + ax * v.position.x + ay * v.position.y;
     scratch[i].uv = v.uv;
     scratch[i].color = allWhite_ ? packed : PackRGBA8(v.color * c);
+    lo = glm::min(lo, scratch[i].position);
+    hi = glm::max(hi, scratch[i].position);
   }
+  // Wholly outside the screen or its clip (a list entry scrolled away): nothing would
+  // show, so nothing is drawn and its picture need not go to the GPU yet.
+  Vec4 view(0.0f, 0.0f, float(batch.screenWidth()), float(batch.screenHeight()));
+  if (Vec4 clip = batch.currentClip(); clip.z >= 0.0f) view = clip;
+  const bool known = view.z > 0.0f || batch.currentClip().z >= 0.0f;
+  if (known && (hi.x <= view.x || hi.y <= view.y || lo.x >= view.x + view.z || lo.y >= view.y + view.w)) return;
   batch.AddTriangles(texture(), scratch.data(), scratch.size(), indices_.data(), indices_.size());
 }
 

@@ -3,6 +3,7 @@
 #include "engine/assets/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "shell/ButtonClickScript.h"
 #include "shell/GameManager.h"
@@ -47,6 +48,8 @@ void spawner::BuildPool() {
   }
   engine::Random& rnd = world().random();
   pool_.reserve(kPoolSize);
+  // Every kernel may be out at once, each a body with its seed and puff colliders.
+  if (engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world())) physics->Reserve(kPoolSize, 2 * kPoolSize);
   for (int i = 0; i < kPoolSize; ++i) {
     const bool unpoppable = i % kUnpoppableEvery == 0;
     const Vec3 at(rnd.Range(-1.8f, 1.8f), unpoppable ? rnd.Range(1.8f, 2.4f) : 1.8f, rnd.Range(0.0f, 0.375f));

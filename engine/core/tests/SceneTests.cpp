@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,29 @@ TEST_F(SceneDir, AsyncLoadActivatesOnTheMainThreadAndKeepsSurvivors) {
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->transform().position(), Vec3(39, 24, 0));
   world_.scenes().sceneLoaded().Remove(this);
+}
+
+// A component type's loader hook sees each of its components' string fields on the
+// loader thread, before the scene is built.
+TEST_F(SceneDir, ComponentPrefetchSeesItsFieldsOnTheLoaderThread) {
+  Write("P", R"({"objects": [{"name": "List", "components": [{"type": "Recorder", "label": "list.xml", "value": 3}]},
+                              {"name": "Other", "components": [{"type": "Recorder"}]}]})");
+  world_.scenes().SetBuildList({"P"});
+  std::vector<std::pair<std::string, std::string>> seen;  // label, value (not a string: "")
+  std::thread::id hookedOn;
+  RegisterComponentPrefetch("Recorder", [&](const FieldReader& field) {
+    hookedOn = std::this_thread::get_id();
+    seen.emplace_back(field("label"), field("value"));
+  });
+  auto op = world_.scenes().LoadSceneAsync(0);
+  world_.scenes().WaitForLoaders();
+  world_.Frame(kFrame);
+  RegisterComponentPrefetch("Recorder", nullptr);
+  ASSERT_TRUE(op->isDone());
+  EXPECT_NE(hookedOn, std::this_thread::get_id());
+  const std::vector<std::pair<std::string, std::string>> want{{"list.xml", ""}, {"", ""}};
+  EXPECT_EQ(seen, want);
+  EXPECT_NE(world_.Find("List"), nullptr);
 }
 
 TEST_F(SceneDir, DuplicateSubscriptionRunsTwiceAndRemoveTakesOneCopy) {

@@ -35,6 +35,7 @@ struct ReuseFixture : PhysicsFixture {
 };
 
 TEST_F(ReuseFixture, PooledBodyFallsTheSameWayEachTimeItIsSwitchedOn) {
+  physics.Reserve(4, 8);  // kept records made ahead behave as new ones
   Box("Floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
   GameObject* ball = PooledBall(world, "Ball", Vec3(0, 3, 0), 0.5f);
   GameObject* other = PooledBall(world, "Other", Vec3(5, 3, 0), 0.5f);  // shares the spares

@@ -152,6 +152,26 @@ TEST_F(ScrollTest, NormalizedPositionIsSettableFromCode) {
   EXPECT_NEAR(content->anchoredPosition().y, 1500.0f, 1e-3f);
 }
 
+// An entry scrolled out of the view is left out of the frame (its picture is not even
+// uploaded) and comes back once it scrolls in.
+TEST_F(ScrollTest, EntriesOutsideTheViewAreNotDrawnUntilTheyScrollIn) {
+  Make(MovementType::Clamped);
+  MakeImage("Top", content->gameObject(), Vec2(0, 1300), Vec2(200, 100));
+  Image* far = MakeImage("Far", content->gameObject(), Vec2(0, -1300), Vec2(200, 100));
+  auto drawnIndices = [&](bool farActive) {
+    far->gameObject()->SetActive(farActive);
+    Frame();
+    OverlayBatch batch;
+    batch.Clear(world->screen().width, world->screen().height);
+    ui->DrawInto(batch);
+    return batch.indices().size();
+  };
+  EXPECT_GT(drawnIndices(false), 0u);
+  EXPECT_EQ(drawnIndices(true), drawnIndices(false)) << "scrolled away: not drawn";
+  scroll->SetVerticalNormalizedPosition(0.0f);  // the bottom
+  EXPECT_EQ(drawnIndices(true), drawnIndices(false) + 6u) << "scrolled in: one more quad";
+}
+
 TEST_F(ControlTest, ButtonTintsItsGraphicByState) {
   Canvas* canvas = MakeCanvas();
   Button* b = MakeButton("Btn", canvas->gameObject(), Vec2(0), Vec2(300), nullptr);
