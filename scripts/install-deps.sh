@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
       libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libbullet-dev
-      libpugixml-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
+      libpugixml-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev libvorbis-dev libwebp-dev
       fonts-comfortaa fonts-material-design-icons-iconfont fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev clang-format)
 missing=()

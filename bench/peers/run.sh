@@ -87,7 +87,21 @@ if [ "$have_love" = 1 ]; then
     printf "  LOVE cpu %.2f s, %d frames drawn, %.1f ms cpu per drawn frame\n", y[1], y[2], (y[2] > 0 ? y[1] * 1000 / y[2] : 0);
     if (y[1] > 0) printf "  ratio calmora / LOVE: cpu %.2f, cpu per drawn frame %.2f\n", x[1] / y[1], ((x[2] > 0 && y[2] > 0) ? (x[1] / x[2]) / (y[1] / y[2]) : 0) }'
 fi
-echo "disk: app stripped + assets + generated + fonts:"
+# The app on disk: the stripped binary, the staged assets (links followed), the generated
+# sprites and sounds, and the font files the app loads (the paths in engine/ui/Font.cpp).
+# Target: at most 8 MiB in all.
 strip -o "$work/calmora.stripped" "$app"
-du -cb "$work/calmora.stripped" | tail -1 | awk '{printf "  binary %.2f MiB\n", $1 / 1048576}'
-du -cbL build/default/assets build/default/generated 2>/dev/null | tail -1 | awk '{printf "  assets and generated files %.2f MiB\n", $1 / 1048576}'
+mib() { awk -v b="$1" 'BEGIN {printf "%.2f", b / 1048576}'; }
+bytes() { du -cbL "$@" 2>/dev/null | tail -1 | cut -f1; }
+bin_b="$(bytes "$work/calmora.stripped")"
+assets_b="$(bytes build/default/assets)"
+sounds_b="$(bytes build/default/generated/sounds)"
+sprites_b="$(bytes build/default/generated/sprites)"
+mapfile -t fonts < <(grep -o '"/usr/share/fonts/[^"]*"' engine/ui/Font.cpp | tr -d '"' | sort -u)
+fonts_b="$(bytes "${fonts[@]}")"
+total_b=$((bin_b + assets_b + sounds_b + sprites_b + fonts_b))
+echo "disk (MiB):"
+printf '  %-28s %6s\n' "binary, stripped" "$(mib "$bin_b")" "assets (scenes, catalogue...)" "$(mib "$assets_b")" \
+  "generated sounds" "$(mib "$sounds_b")" "generated sprites" "$(mib "$sprites_b")" "fonts (${#fonts[@]} files)" "$(mib "$fonts_b")"
+printf '  %-28s %6s  (target 8.00: %s)\n' "total" "$(mib "$total_b")" \
+  "$([ "$total_b" -le $((8 * 1048576)) ] && echo met || echo "not met")"

@@ -12,8 +12,10 @@
 // or logs. With the null device the mixer runs on the main thread, on demand.
 //
 // Clips are named assets ("clip:button_click" in scene files): GeneratedDir()/sounds/
-// NAME.wav, else AssetsDir()/sounds/NAME.wav, decoded once to float PCM and kept for the
-// run. A missing clip logs one line and plays nothing.
+// NAME.ogg or NAME.wav, else the same in AssetsDir()/sounds/, decoded once to 16-bit PCM
+// and kept for the run; a clip longer than ten seconds (music, ambient loops) stays
+// compressed and is decoded in small steps while it plays (engine/audio/OggStream.h).
+// A missing clip logs one line and plays nothing.
 //
 // AudioSource lifecycle:  idle --Play--> playing --clip ends (no loop) / Stop--> idle
 //                         playing --Pause--> paused --UnPause--> playing
@@ -138,7 +140,9 @@ struct AudioSystemDef {
 };
 
 class Mixer;
+class OggStream;
 struct AudioCommand;
+struct ClipData;
 
 class AudioSystem final : public EngineSystem {
  public:
@@ -164,6 +168,9 @@ class AudioSystem final : public EngineSystem {
 
   static constexpr int kMaxVoices = 128;
   static constexpr int kMaxSources = 1024;
+  static constexpr int kMaxStreams = 16;  // streamed clips playing at once
+  // Stream decoders made so far (each is kept for reuse once its voice ends).
+  int streamCount() const { return static_cast<int>(streams_.size()); }
 
  private:
   friend class AudioSource;
@@ -183,7 +190,8 @@ class AudioSystem final : public EngineSystem {
   void SendVoiceLoop(int voice, uint32_t token, bool loop);
   void SendVoiceSeek(int voice, uint32_t token, double seconds);
   void SendListener();
-  void Send(const AudioCommand& c);
+  bool Send(const AudioCommand& c);
+  OggStream* AcquireStream(const ClipData& clip, int voice, uint32_t token);
   void SyncSources();
 
   World& world_;
@@ -204,8 +212,15 @@ class AudioSystem final : public EngineSystem {
   std::vector<VoiceBook> voices_;
   std::vector<AudioSource*> slotOwner_;
   std::vector<int> freeSlots_;
+  struct StreamBook {
+    std::unique_ptr<OggStream> stream;
+    int voice = -1;  // the voice it was handed to, -1 when free
+    uint32_t token = 0;
+  };
+  std::vector<StreamBook> streams_;
   bool queueFullLogged_ = false;
   bool slotsFullLogged_ = false;
+  bool streamsFullLogged_ = false;
 };
 
 }  // namespace engine

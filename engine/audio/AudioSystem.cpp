@@ -9,6 +9,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/ClipBank.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/OggStream.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -216,6 +217,10 @@ int AudioSystem::StartVoice(int slot, uint32_t clipId, bool loop, bool oneShot, 
     if (oldest < 0 || b.startedAt < voices_[static_cast<size_t>(oldest)].startedAt) oldest = v;
   }
   if (pick < 0) pick = oldestShot >= 0 ? oldestShot : oldest;
+  const uint32_t next = nextToken_;
+  // A long clip needs a stream decoder before the voice is taken.
+  OggStream* stream = clip->streamed() ? AcquireStream(*clip, pick, next) : nullptr;
+  if (clip->streamed() && !stream) return -1;
   token = nextToken_++;
   if (nextToken_ == 0) nextToken_ = 1;
   VoiceBook& b = voices_[static_cast<size_t>(pick)];
@@ -229,10 +234,45 @@ int AudioSystem::StartVoice(int slot, uint32_t clipId, bool loop, bool oneShot, 
   c.source = static_cast<uint16_t>(slot);
   c.token = token;
   c.clip = clip;
+  c.stream = stream;
   c.flags = static_cast<uint8_t>((loop ? kVoiceLoop : 0) | (oneShot ? kVoiceOneShot : 0));
   c.a = scale;
-  Send(c);
+  if (!Send(c) && stream) {
+    for (StreamBook& s : streams_)
+      if (s.stream.get() == stream) s.voice = -1;  // the mixer never saw it: free again
+  }
   return pick;
+}
+
+OggStream* AudioSystem::AcquireStream(const ClipData& clip, int voice, uint32_t token) {
+  // A stream is free once the mixer is done with it: its voice finished, or the voice was
+  // started again since (the mixer applies starts in order, dropping the old stream).
+  StreamBook* free = nullptr;
+  for (StreamBook& s : streams_) {
+    if (s.voice >= 0) {
+      const uint32_t started = mixer_->StartedToken(s.voice);
+      if (mixer_->FinishedToken(s.voice) == s.token || static_cast<int32_t>(started - s.token) > 0) s.voice = -1;
+    }
+    if (s.voice < 0 && !free) free = &s;
+  }
+  if (!free) {
+    if (static_cast<int>(streams_.size()) >= kMaxStreams) {
+      if (!streamsFullLogged_)
+        LogWarning("Audio: more than ", kMaxStreams, " long clips playing at once; '", clip.name, "' stays silent");
+      streamsFullLogged_ = true;
+      return nullptr;
+    }
+    streams_.push_back(StreamBook{std::make_unique<OggStream>()});
+    free = &streams_.back();
+  }
+  std::string error;
+  if (!free->stream->Open(clip, error)) {
+    LogWarning("Audio: clip '", clip.name, "' cannot be streamed: ", error, "; it stays silent");
+    return nullptr;
+  }
+  free->voice = voice;
+  free->token = token;
+  return free->stream.get();
 }
 
 void AudioSystem::SendSourceParams(int slot, float volume, float pitch, bool mute) {
@@ -298,10 +338,11 @@ void AudioSystem::SendListener() {
   Send(c);
 }
 
-void AudioSystem::Send(const AudioCommand& c) {
-  if (mixer_->Push(c)) return;
+bool AudioSystem::Send(const AudioCommand& c) {
+  if (mixer_->Push(c)) return true;
   if (!queueFullLogged_) LogWarning("Audio: the command queue is full; a sound command was dropped");
   queueFullLogged_ = true;
+  return false;
 }
 
 // ---------------------------------------------------------------- listener

@@ -1,5 +1,7 @@
 #include "engine/audio/ClipBank.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/assets/Registry.h"
@@ -57,41 +59,82 @@ uint32_t ClipBank::Insert(std::string_view name, std::unique_ptr<ClipData> clip)
   return id;
 }
 
+std::vector<int16_t> ToPcm16(const std::vector<float>& samples) {
+  std::vector<int16_t> out(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const float x = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
+    out[i] = static_cast<int16_t>(std::lround(x * 32767.0f));
+  }
+  return out;
+}
+
+std::unique_ptr<ClipData> ClipBank::FromOgg(std::string_view name, const std::string& path,
+                                            std::vector<uint8_t> bytes) {
+  auto clip = std::make_unique<ClipData>();
+  clip->name = std::string(name);
+  OggClipInfo info;
+  std::string error;
+  if (!ProbeOgg(bytes, info, error)) {
+    LogWarning("Audio: cannot decode clip '", name, "' (", path, "): ", error);
+    return nullptr;
+  }
+  if (info.frames > 0 && static_cast<double>(info.frames) > kStreamSeconds * info.sampleRate) {
+    // Long: kept as it is on disk and decoded in small steps while it plays.
+    clip->encoded = std::move(bytes);
+    clip->streamStart = info.start;
+  } else if (!DecodeOgg16(bytes, info, clip->samples, error)) {
+    LogWarning("Audio: cannot decode clip '", name, "' (", path, "): ", error);
+    return nullptr;
+  } else if (info.truncated) {
+    LogWarning("Audio: clip '", name, "' (", path, ") is truncated; playing what is there");
+  }
+  clip->sampleRate = info.sampleRate;
+  clip->channels = info.channels;
+  clip->frames = info.frames;
+  clip->loopHint = info.hasLoop;
+  return clip;
+}
+
+std::unique_ptr<ClipData> ClipBank::FromWav(std::string_view name, const std::string& path,
+                                            const std::vector<uint8_t>& bytes) {
+  DecodedAudio audio;
+  std::string error;
+  if (!DecodeWav(bytes, audio, error)) {
+    LogWarning("Audio: cannot decode clip '", name, "' (", path, "): ", error);
+    return nullptr;
+  }
+  if (audio.truncated) LogWarning("Audio: clip '", name, "' (", path, ") is truncated; playing what is there");
+  auto clip = std::make_unique<ClipData>();
+  clip->name = std::string(name);
+  clip->sampleRate = audio.sampleRate;
+  clip->channels = audio.channels;
+  clip->frames = audio.frames();
+  clip->loopHint = audio.hasLoop;
+  clip->samples = ToPcm16(audio.samples);
+  return clip;
+}
+
 std::unique_ptr<ClipData> ClipBank::LoadFile(std::string_view name) const {
   if (!IsValidClipName(name)) {
     LogWarning("Audio: invalid clip name '", name, "'");
     return nullptr;
   }
-  const std::string file = std::string(name) + ".wav";
-  const std::filesystem::path candidates[] = {std::filesystem::path(GeneratedDir()) / "sounds" / file,
-                                              std::filesystem::path(AssetsDir()) / "sounds" / file};
-  for (const auto& path : candidates) {
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadFileBytes(path.string(), bytes, &why)) {
-      if (why == "not found") continue;
-      LogWarning("Audio: clip '", name, "' (", path.string(), ") ", why, "; it stays silent");
-      return nullptr;
+  const std::filesystem::path dirs[] = {std::filesystem::path(GeneratedDir()) / "sounds",
+                                        std::filesystem::path(AssetsDir()) / "sounds"};
+  for (const auto& dir : dirs) {
+    for (const char* ext : {".ogg", ".wav"}) {
+      const std::string path = (dir / (std::string(name) + ext)).string();
+      std::vector<uint8_t> bytes;
+      std::string why;
+      if (!ReadFileBytes(path, bytes, &why)) {
+        if (why == "not found") continue;
+        LogWarning("Audio: clip '", name, "' (", path, ") ", why, "; it stays silent");
+        return nullptr;
+      }
+      return ext[1] == 'o' ? FromOgg(name, path, std::move(bytes)) : FromWav(name, path, bytes);
     }
-    DecodedAudio audio;
-    std::string error;
-    if (!DecodeWav(bytes, audio, error)) {
-      LogWarning("Audio: cannot decode clip '", name, "' (", path.string(), "): ", error);
-      return nullptr;
-    }
-    if (audio.truncated)
-      LogWarning("Audio: clip '", name, "' (", path.string(), ") is truncated; playing what is there");
-    auto clip = std::make_unique<ClipData>();
-    clip->name = std::string(name);
-    clip->sampleRate = audio.sampleRate;
-    clip->channels = audio.channels;
-    clip->frames = audio.frames();
-    clip->loopHint = audio.hasLoop;
-    clip->samples = std::move(audio.samples);
-    return clip;
   }
-  LogWarning("Audio: clip '", name, "' not found in ", candidates[0].parent_path().string(), " or ",
-             candidates[1].parent_path().string());
+  LogWarning("Audio: clip '", name, "' not found in ", dirs[0].string(), " or ", dirs[1].string());
   return nullptr;
 }
 
@@ -114,7 +157,7 @@ uint32_t ClipBank::Add(std::string name, DecodedAudio audio) {
   clip->channels = audio.channels;
   clip->frames = audio.frames();
   clip->loopHint = audio.hasLoop;
-  clip->samples = std::move(audio.samples);
+  clip->samples = ToPcm16(audio.samples);
   std::lock_guard<std::mutex> lock(mu_);
   clips_.push_back(std::move(clip));
   uint32_t id = static_cast<uint32_t>(clips_.size());

@@ -1,7 +1,11 @@
-// The clip store: name -> id -> decoded float PCM, shared by every AudioSystem of the
-// process. Clips are immutable once added and live until the process ends, so the mixer
-// may hold raw pointers to their samples with no reference counting on the audio thread.
+// The clip store: name -> id -> 16-bit PCM (or, for a long clip, its Ogg Vorbis file,
+// decoded while it plays), shared by every AudioSystem of the process. Clips are
+// immutable once added and live until the process ends, so the mixer may hold raw
+// pointers to their samples with no reference counting on the audio thread.
 // Lookups and inserts take a mutex (main and loader threads only; never the mixer).
+//
+// Files: GeneratedDir()/sounds/NAME.ogg or NAME.wav, else AssetsDir()/sounds/ the same.
+// An Ogg clip longer than kStreamSeconds is kept encoded and streamed.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/OggDecoder.h"
 #include "engine/audio/WavDecoder.h"
 
 namespace engine {
@@ -21,8 +26,17 @@ struct ClipData {
   int channels = 0;
   uint32_t frames = 0;
   bool loopHint = false;
-  std::vector<float> samples;  // interleaved
+  std::vector<int16_t> samples;  // interleaved; empty for a streamed clip
+  // A streamed clip: its Ogg Vorbis file and where the clip starts in it.
+  std::vector<uint8_t> encoded;
+  uint32_t streamStart = 0;
+  bool streamed() const { return !encoded.empty(); }
 };
+
+inline constexpr double kStreamSeconds = 10.0;
+
+// Float samples (-1..1) to 16-bit, rounded and clamped.
+std::vector<int16_t> ToPcm16(const std::vector<float>& samples);
 
 // Names are plain file stems: letters, digits, '_', '-', '.', not starting with '.'.
 bool IsValidClipName(std::string_view name);
@@ -44,6 +58,9 @@ class ClipBank {
   bool Lookup(std::string_view name, uint32_t& id) const;
   uint32_t Insert(std::string_view name, std::unique_ptr<ClipData> clip);  // nullptr: remember the miss
   std::unique_ptr<ClipData> LoadFile(std::string_view name) const;
+  static std::unique_ptr<ClipData> FromOgg(std::string_view name, const std::string& path, std::vector<uint8_t> bytes);
+  static std::unique_ptr<ClipData> FromWav(std::string_view name, const std::string& path,
+                                           const std::vector<uint8_t>& bytes);
 
   mutable std::mutex mu_;
   std::vector<std::unique_ptr<ClipData>> clips_;                             // index id - 1

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/audio/ClipBank.h"
+#include "engine/audio/OggStream.h"
 
 namespace engine {
 namespace {
@@ -27,7 +28,8 @@ inline float Hermite(float xm1, float x0, float x1, float x2, float t) {
   return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
-// Sample i of channel ch, wrapping for loops and reading silence outside one-shots.
+// Sample i of channel ch (in 16-bit units), wrapping for loops and reading silence
+// outside one-shots.
 inline float At(const ClipData& c, int64_t i, int ch, bool loop) {
   const int64_t n = c.frames;
   if (i < 0 || i >= n) {
@@ -35,8 +37,11 @@ inline float At(const ClipData& c, int64_t i, int ch, bool loop) {
     i %= n;
     if (i < 0) i += n;
   }
-  return c.samples[static_cast<size_t>(i) * static_cast<size_t>(c.channels) + static_cast<size_t>(ch)];
+  return static_cast<float>(
+      c.samples[static_cast<size_t>(i) * static_cast<size_t>(c.channels) + static_cast<size_t>(ch)]);
 }
+
+constexpr float kPcmScale = 1.0f / 32768.0f;
 
 }  // namespace
 
@@ -81,9 +86,14 @@ void Mixer::Apply(const AudioCommand& c) {
   switch (c.type) {
     case AudioCommandType::StartVoice: {
       if (c.voice >= kMaxVoices || c.source >= kMaxSources || !c.clip || c.clip->frames == 0) return;
+      if (c.clip->streamed()
+              ? !c.stream
+              : c.clip->samples.size() < static_cast<size_t>(c.clip->frames) * static_cast<size_t>(c.clip->channels))
+        return;
       Voice& v = voices_[c.voice];
       const SourceState& s = sources_[c.source];
       v.clip = c.clip;
+      v.stream = c.clip->streamed() ? c.stream : nullptr;
       v.token = c.token;
       v.source = c.source;
       v.active = true;
@@ -141,10 +151,15 @@ void Mixer::Apply(const AudioCommand& c) {
 
 void Mixer::Finish(Voice& v, int index) {
   v.active = false;
+  v.stream = nullptr;  // the stream goes back to the main thread's pool
   feedback_[static_cast<size_t>(index)].finished.store(v.token, std::memory_order_release);
 }
 
 void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
+  if (v.stream) {
+    MixStreamVoice(v, index, acc, frames);
+    return;
+  }
   const SourceState& s = sources_[v.source];
   const ClipData& c = *v.clip;
   const bool fadingOut = v.stopping || s.paused;
@@ -173,7 +188,7 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
     }
   } else {
     const bool stereo = c.channels == 2;
-    const float* data = c.samples.data();
+    const int16_t* data = c.samples.data();
     const int64_t last = static_cast<int64_t>(c.frames);
     float g = g0;
     float dgi = dg;
@@ -197,9 +212,10 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
             const double at = base + step * k;
             const int64_t ip = static_cast<int64_t>(at);
             const float t = static_cast<float>(at - static_cast<double>(ip));
-            const float* p = data + (ip - 1) * 2;
-            acc[2 * i] += g * Hermite(p[0], p[2], p[4], p[6], t);
-            acc[2 * i + 1] += g * Hermite(p[1], p[3], p[5], p[7], t);
+            const int16_t* p = data + (ip - 1) * 2;
+            const float gs = g * kPcmScale;
+            acc[2 * i] += gs * Hermite(p[0], p[2], p[4], p[6], t);
+            acc[2 * i + 1] += gs * Hermite(p[1], p[3], p[5], p[7], t);
           }
           pos = base + step * safe;
         } else {
@@ -213,8 +229,8 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
             const double at = base + step * k;
             const int64_t ip = static_cast<int64_t>(at);
             const float t = static_cast<float>(at - static_cast<double>(ip));
-            const float* p = data + (ip - 1);
-            const float y = g * Hermite(p[0], p[1], p[2], p[3], t);
+            const int16_t* p = data + (ip - 1);
+            const float y = g * kPcmScale * Hermite(p[0], p[1], p[2], p[3], t);
             acc[2 * i] += y;
             acc[2 * i + 1] += y;
           }
@@ -235,8 +251,8 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
       const float r = stereo ? Hermite(At(c, ip - 1, 1, v.loop), At(c, ip, 1, v.loop), At(c, ip + 1, 1, v.loop),
                                        At(c, ip + 2, 1, v.loop), t)
                              : l;
-      acc[2 * i] += g * l;
-      acc[2 * i + 1] += g * r;
+      acc[2 * i] += g * kPcmScale * l;
+      acc[2 * i + 1] += g * kPcmScale * r;
       ++i;
       pos += step;
       if (pos >= len) {
@@ -247,6 +263,64 @@ void Mixer::MixVoice(Voice& v, int index, float* acc, int frames) {
           ended = true;
           break;
         }
+      }
+    }
+  }
+  v.pos = pos;
+  v.gain = n >= ramp ? target : g0 + dg * static_cast<float>(n);
+  if (ended || (v.stopping && v.gain == 0.0f)) Finish(v, index);
+}
+
+void Mixer::MixStreamVoice(Voice& v, int index, float* acc, int frames) {
+  const SourceState& s = sources_[v.source];
+  OggStream& st = *v.stream;
+  const bool fadingOut = v.stopping || s.paused;
+  const float target = (fadingOut || s.mute) ? 0.0f : s.volume * v.scale;
+  const float g0 = v.gain;
+  if (g0 == 0.0f && target == 0.0f && fadingOut) {
+    if (v.stopping) Finish(v, index);
+    return;
+  }
+  const int ramp = target != g0 ? std::min(frames, kRampFrames) : 0;
+  const float dg = ramp > 0 ? (target - g0) / static_cast<float>(ramp) : 0.0f;
+  const int n = fadingOut ? ramp : frames;
+  const double step = v.rate * static_cast<double>(s.pitch);
+  const double len = static_cast<double>(v.clip->frames);
+  const int64_t wrap = static_cast<int64_t>(v.clip->frames);
+  double pos = v.pos;
+  bool ended = false;
+  if (g0 == 0.0f && target == 0.0f) {
+    pos += step * n;  // muted: keeps time; the decoder catches up when it is heard again
+    if (pos >= len) {
+      if (v.loop) {
+        const double turns = std::floor(pos / len);
+        pos -= turns * len;
+        st.Rebase(static_cast<int64_t>(turns) * wrap);
+      } else {
+        ended = true;
+      }
+    }
+  } else {
+    const bool stereo = v.clip->channels == 2;
+    const int64_t first = static_cast<int64_t>(pos) - 1;
+    st.Ensure(first, static_cast<int64_t>(pos + step * n) + 2, v.loop);
+    float g = g0;
+    for (int i = 0; i < n; ++i) {
+      g = i < ramp ? g + dg : target;
+      const int64_t ip = static_cast<int64_t>(pos);
+      const float t = static_cast<float>(pos - static_cast<double>(ip));
+      const float l = Hermite(st.At(ip - 1, 0), st.At(ip, 0), st.At(ip + 1, 0), st.At(ip + 2, 0), t);
+      const float r = stereo ? Hermite(st.At(ip - 1, 1), st.At(ip, 1), st.At(ip + 1, 1), st.At(ip + 2, 1), t) : l;
+      acc[2 * i] += g * l;
+      acc[2 * i + 1] += g * r;
+      pos += step;
+      if (pos >= len) {
+        if (!v.loop) {
+          ended = true;
+          break;
+        }
+        pos -= len;
+        st.Rebase(wrap);
       }
     }
   }

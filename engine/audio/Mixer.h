@@ -1,4 +1,5 @@
-// The mixer: voices reading decoded clips, summed to interleaved stereo float.
+// The mixer: voices reading 16-bit clips (or pulling a long clip from its stream decoder
+// as they play), summed to interleaved stereo float.
 //
 // Runs on the audio thread (SDL's callback) or, with the null device, on the main thread
 // on demand. It hears from the main thread only through its single-producer /
@@ -17,6 +18,7 @@
 namespace engine {
 
 struct ClipData;  // engine/audio/ClipBank.h
+class OggStream;  // engine/audio/OggStream.h
 
 enum class AudioCommandType : uint8_t {
   StartVoice,      // voice, source, token, clip, flags, a = volume scale
@@ -40,6 +42,7 @@ struct AudioCommand {
   float b = 0.0f;
   double seek = 0.0;
   const ClipData* clip = nullptr;
+  OggStream* stream = nullptr;  // a streamed clip's decoder, the voice's until it ends
 };
 
 enum : uint8_t { kVoiceLoop = 1, kVoiceOneShot = 2, kFlagOn = 1 };
@@ -86,6 +89,7 @@ class Mixer {
  private:
   struct Voice {
     const ClipData* clip = nullptr;
+    OggStream* stream = nullptr;
     uint32_t token = 0;
     uint16_t source = 0;
     bool active = false;
@@ -111,6 +115,7 @@ class Mixer {
   void Apply(const AudioCommand& c);
   void Finish(Voice& v, int index);
   void MixVoice(Voice& v, int index, float* acc, int frames);
+  void MixStreamVoice(Voice& v, int index, float* acc, int frames);
   void RenderBlock(float* out, int frames);
 
   int sampleRate_;

@@ -43,7 +43,8 @@ bool ValidName(std::string_view name) {
   return true;
 }
 
-// Reads GENERATED/sprites/NAME.png and NAME.json; nullptr when missing or damaged.
+// Reads GENERATED/sprites/NAME.webp (else NAME.png) and NAME.json; nullptr when missing
+// or damaged.
 SpritePtr LoadGenerated(std::string_view name) {
   if (!ValidName(name)) {
     LogError("sprite name is not valid: \"", name, "\"");
@@ -51,7 +52,10 @@ SpritePtr LoadGenerated(std::string_view name) {
   }
   std::filesystem::path dir = std::filesystem::path(GeneratedDir()) / "sprites";
   std::string base(name);
-  TexturePtr tex = Texture::LoadPNG((dir / (base + ".png")).string());
+  const std::filesystem::path webp = dir / (base + ".webp");
+  std::error_code ec;
+  TexturePtr tex = std::filesystem::exists(webp, ec) ? Texture::LoadWebP(webp.string())
+                                                     : Texture::LoadPNG((dir / (base + ".png")).string());
   if (!tex) return nullptr;
   tex->name = base;
   // Most sprites are only drawn: their CPU copy goes once the GPU has them (a toy that

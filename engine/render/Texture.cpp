@@ -156,9 +156,16 @@ void Texture::ReloadPixels() const {
   std::vector<uint8_t> bytes;
   std::string why;
   int w = 0, h = 0;
-  if (ReadFileBytes(sourcePath_, bytes, &why) && DecodeRows(bytes.data(), bytes.size(), w, h, pixels_) && w == width_ &&
-      h == height_)
+  const bool read = ReadFileBytes(sourcePath_, bytes, &why);
+  if (read && bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {  // a WebP sprite
+    TexturePtr again = DecodeWebP(bytes.data(), bytes.size());
+    if (again && again->width_ == width_ && again->height_ == height_) {
+      pixels_ = std::move(again->pixels_);
+      return;
+    }
+  } else if (read && DecodeRows(bytes.data(), bytes.size(), w, h, pixels_) && w == width_ && h == height_) {
     return;
+  }
   LogError("texture ", name, ": its pixels could not be read again from ", sourcePath_, "; it reads as transparent");
   pixels_.assign(byteSize(), 0);
 }

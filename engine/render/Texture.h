@@ -53,6 +53,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   static TexturePtr FromPixels(int width, int height, const uint8_t* rgba);  // bottom row first
   static TexturePtr LoadPNG(const std::string& path);
   static TexturePtr DecodePNG(const uint8_t* data, size_t size);  // outside input: never crashes
+  // WebP, lossy or lossless (the generated sprites; engine/render/WebpImage.cpp).
+  static TexturePtr LoadWebP(const std::string& path);
+  static TexturePtr DecodeWebP(const uint8_t* data, size_t size);  // outside input: never crashes
 
   int width() const { return width_; }
   int height() const { return height_; }

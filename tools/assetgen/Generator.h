@@ -7,7 +7,7 @@
 //
 // `assetgen OUT_DIR` runs them all; `assetgen OUT_DIR NAME...` runs only the named
 // groups. Output layout: OUT_DIR/sprites/NAME.png (+ NAME.json for pivot, pixels per
-// unit and slicing borders), OUT_DIR/sounds/NAME.wav. Output is deterministic: the same
+// unit and slicing borders), OUT_DIR/sounds/NAME.ogg. Output is deterministic: the same
 // sources give the same bytes, so the build reruns it only when a generator changed.
 #pragma once
 #include <filesystem>

@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
   assetgen::Context ctx{argv[1]};
   std::set<std::string> only(argv + 2, argv + argc);
   std::error_code ec;
+  if (only.empty()) {
+    // A full run leaves exactly what the generators write (no file of an older format).
+    std::filesystem::remove_all(ctx.spritesDir(), ec);
+    std::filesystem::remove_all(ctx.soundsDir(), ec);
+  }
   std::filesystem::create_directories(ctx.spritesDir(), ec);
   std::filesystem::create_directories(ctx.soundsDir(), ec);
   int failures = 0;

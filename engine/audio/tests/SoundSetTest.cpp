@@ -14,7 +14,7 @@
 
 #include "SoundAnalysis.h"
 #include "engine/assets/Registry.h"
-#include "engine/audio/WavDecoder.h"
+#include "engine/audio/OggDecoder.h"
 
 namespace engine {
 namespace {
@@ -178,12 +178,12 @@ std::vector<Expect> Expectations() {
 class SoundSet : public ::testing::Test {
  protected:
   static bool Load(const std::string& name, DecodedAudio& out) {
-    const std::filesystem::path path = std::filesystem::path(GeneratedDir()) / "sounds" / (name + ".wav");
+    const std::filesystem::path path = std::filesystem::path(GeneratedDir()) / "sounds" / (name + ".ogg");
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    return DecodeWav(bytes, out, error);
+    return DecodeOgg(bytes, out, error);
   }
 };
 

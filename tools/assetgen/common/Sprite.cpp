@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 namespace assetgen {
 
@@ -28,7 +28,7 @@ void WriteSprite(const Context& ctx, const std::string& name, int w, int h, floa
       png[o + 3] = byte(acc[3] / (kSub * kSub));
     }
   const std::string base = (ctx.spritesDir() / name).string();
-  WritePng(base + ".png", w, h, png.data());
+  WritePicture(base + ".png", w, h, png.data());
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, " << pivotY << "], \"pixelsPerUnit\": " << ppu << "}\n";
 }
 

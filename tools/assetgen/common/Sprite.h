@@ -1,5 +1,5 @@
 // The sprite writer most recipes share: a shade function sampled 2 x 2 times a pixel
-// (premultiplied while averaging), written as NAME.png with NAME.json beside it.
+// (premultiplied while averaging), written as NAME.webp (tools/assetgen/common/Webp.h) with NAME.json beside it.
 //
 //   assetgen::WriteSprite(ctx, "dice_felt", 256, 256, 64, [](float x, float y, int w, int h) {
 //     return assetgen::Hex(0x2E6B4F);  // x, y in pixels from the bottom-left corner (y up)

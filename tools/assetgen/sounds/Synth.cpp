@@ -1,5 +1,7 @@
 #include "tools/assetgen/sounds/Synth.h"
 
+#include "tools/assetgen/common/Ogg.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -297,47 +299,12 @@ void Reverb(Buf& b, double roomSeconds, double wet, bool circular, uint64_t seed
   for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<float>(dry[i] * (1 - wet) + wetBuf[i] * wet);
 }
 
-void WriteWav(const std::filesystem::path& dir, const std::string& name, const Buf& b, bool loop) {
-  std::vector<uint8_t> out;
-  auto u16 = [&](uint32_t v) {
-    for (int i = 0; i < 2; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto tag = [&](const char* t) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
-  };
-  const uint32_t frames = static_cast<uint32_t>(b.size());
-  tag("RIFF");
-  u32(0);
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(kRate);
-  u32(kRate * 2);
-  u16(2);
-  u16(16);
-  if (loop) {
-    tag("smpl");
-    u32(60);
-    for (uint32_t v : {0u, 0u, static_cast<uint32_t>(1000000000.0 / kRate), 60u, 0u, 0u, 0u, 1u, 0u}) u32(v);
-    for (uint32_t v : {0u, 0u, 0u, frames - 1, 0u, 0u}) u32(v);
-  }
-  tag("data");
-  u32(frames * 2);
-  for (float x : b) {
-    const long v = std::lround(std::clamp(static_cast<double>(x), -1.0, 1.0) * 32767.0);
-    u16(static_cast<uint16_t>(static_cast<int16_t>(v)));
-  }
-  const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
-  for (int i = 0; i < 4; ++i) out[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riff >> (8 * i));
+void WriteClip(const std::filesystem::path& dir, const std::string& name, const Buf& b, bool loop) {
   std::filesystem::create_directories(dir);
-  std::ofstream f(dir / (name + ".wav"), std::ios::binary);
-  if (!f) throw std::runtime_error("cannot write " + (dir / (name + ".wav")).string());
-  f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  assetgen::OggOptions options;
+  options.loop = loop;
+  options.quality = static_cast<double>(b.size()) > kLongClipSeconds * kRate ? kLongOggQuality : kOggQuality;
+  assetgen::WriteOgg((dir / (name + ".ogg")).string(), b, kRate, options);
 }
 
 void FinishClip(const std::filesystem::path& dir, const std::string& name, Buf b, bool loop, double peakDb) {
@@ -349,7 +316,7 @@ void FinishClip(const std::filesystem::path& dir, const std::string& name, Buf b
     FadeOut(b, 0.004);
   }
   NormalizePeak(b, peakDb);
-  WriteWav(dir, name, b, loop);
+  WriteClip(dir, name, b, loop);
 }
 
 Buf SlowRandom(int frames, double hz, Rng& rng) {

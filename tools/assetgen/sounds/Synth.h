@@ -1,5 +1,5 @@
 // Sound synthesis toolkit for assetgen: noise, filters, resonators, envelopes,
-// oscillators, loop making and 16-bit WAV output. Mono, 44.1 kHz, deterministic (every
+// oscillators, loop making and Ogg Vorbis output. Mono, 44.1 kHz, deterministic (every
 // random source takes a seed).
 #pragma once
 #include <cmath>
@@ -134,8 +134,14 @@ Buf CrossfadeLoop(const Buf& b, int loopFrames);
 void Reverb(Buf& b, double roomSeconds, double wet, bool circular, uint64_t seed);
 
 // --- output
-// Writes OUT/NAME.wav as 16-bit mono; a loop marks the whole clip in a "smpl" chunk.
-void WriteWav(const std::filesystem::path& dir, const std::string& name, const Buf& b, bool loop);
+// Writes OUT/NAME.ogg (Ogg Vorbis, mono); a loop is marked as the whole clip
+// (tools/assetgen/common/Ogg.h says how its seam is kept). Short clips are coded at
+// kOggQuality, which keeps their peaks and seams where the sound-set tests want them;
+// clips over kLongClipSeconds (ambient beds, music: most of the bytes) at kLongOggQuality.
+constexpr float kOggQuality = 0.2f;
+constexpr float kLongOggQuality = 0.0f;
+constexpr double kLongClipSeconds = 10.0;
+void WriteClip(const std::filesystem::path& dir, const std::string& name, const Buf& b, bool loop);
 // The last steps of every clip: DC removed (blocked for one-shots, mean for loops, so the
 // seam stays put), a one-shot's last 4 ms faded, the peak set to peakDb, then written.
 void FinishClip(const std::filesystem::path& dir, const std::string& name, Buf b, bool loop, double peakDb);

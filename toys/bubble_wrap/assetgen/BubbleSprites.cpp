@@ -12,7 +12,7 @@
 #include "tools/assetgen/Generator.h"
 
 #include "tools/assetgen/common/Draw.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void WriteSprite(const assetgen::Context& ctx, const std::string& name, int w, i
       png[o + 3] = byte(a / (kSub * kSub));
     }
   std::string base = (ctx.spritesDir() / name).string();
-  assetgen::WritePng((base + ".png").c_str(), w, h, png.data());
+  assetgen::WritePicture((base + ".png").c_str(), w, h, png.data());
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": " << ppu << "}\n";
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/assetgen/Generator.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void Generate(const assetgen::Context& ctx) {
       o[3] = 255;
     }
   const std::string base = (ctx.spritesDir() / "grass_ground").string();
-  assetgen::WritePng(base + ".png", n, n, png.data());
+  assetgen::WritePicture(base + ".png", n, n, png.data());
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": 256, \"wrap\": \"repeat\"}\n";
 }
 

@@ -13,7 +13,7 @@
 #include "tools/assetgen/Generator.h"
 
 #include "tools/assetgen/common/Draw.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void TiltHint(const assetgen::Context& ctx) {
     }
   std::filesystem::create_directories(ctx.spritesDir());
   const std::string base = (ctx.spritesDir() / "neon_tilt_hint").string();
-  if (!assetgen::WritePng((base + ".png").c_str(), kSize, kSize, out.data()))
+  if (!assetgen::WritePicture((base + ".png").c_str(), kSize, kSize, out.data()))
     throw std::runtime_error("cannot write " + base + ".png");
   std::ofstream(base + ".json") << "{\"pivot\": [0.5, 0.5], \"pixelsPerUnit\": 256}\n";
 }

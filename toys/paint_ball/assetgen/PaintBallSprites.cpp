@@ -14,7 +14,7 @@
 
 #include "tools/assetgen/Generator.h"
 #include "tools/assetgen/common/Draw.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void Write(const assetgen::Context& ctx, const std::string& name, int w, int h, 
     }
   }
   const std::string base = (ctx.spritesDir() / name).string();
-  assetgen::WritePng(base + ".png", w, h, png.data());
+  assetgen::WritePicture(base + ".png", w, h, png.data());
   std::ofstream(base + ".json") << "{\"pivot\": [" << pivotX << ", " << pivotY << "], \"pixelsPerUnit\": " << ppu
                                 << "}\n";
 }
