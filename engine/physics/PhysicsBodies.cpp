@@ -137,6 +137,17 @@ void Impl::ReserveRecords(size_t bodyCount, size_t colliderCount) {
     rec->shape = std::make_unique<btSphereShape>(btScalar(0.5));
     spareColliders.push_back(std::move(rec));
   }
+  // The broadphase takes a proxy and two tree nodes for each object it holds: blocks of
+  // those sizes made and given back now wait in Bullet's block pool (BulletPool.h).
+  const size_t objects = bodyCount + colliderCount;
+  std::vector<void*> blocks;
+  blocks.reserve(3 * objects);
+  for (size_t i = 0; i < objects; ++i) {
+    blocks.push_back(btAlignedAlloc(sizeof(btDbvtProxy), 16));
+    blocks.push_back(btAlignedAlloc(sizeof(btDbvtNode), 16));
+    blocks.push_back(btAlignedAlloc(sizeof(btDbvtNode), 16));
+  }
+  for (void* b : blocks) btAlignedFree(b);
 }
 
 BodyRecord* Impl::AddBody(Rigidbody* rb) {

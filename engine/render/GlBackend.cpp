@@ -227,9 +227,12 @@ class GlBackend final : public RenderBackend {
   std::unordered_map<uint32_t, GpuTexture> textures_;
   uint32_t nextTexture_ = 1;
   std::vector<uint32_t> releaseTextures_, releaseMeshes_;
-  // Set after each presented frame; the next frame waits for it, so at most one frame is
-  // queued ahead of the rasteriser (and its memory for binned work stays bounded).
+  // On a window, set after each presented frame; the next frame waits for it, so at most
+  // one frame is queued ahead of the rasteriser (and its memory for binned work stays
+  // bounded). Headless frames are not shown: nothing flushes them, and the software
+  // rasteriser only draws what a screenshot reads back, so they are not waited for.
   GLsync presented_ = nullptr;
+  bool boundQueue_ = false;
   uint32_t id_ = NextBackendId();  // stamped on the handles this backend makes
   static uint32_t NextBackendId() {
     static uint32_t next = 1;
@@ -267,6 +270,7 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
   // Headless frames are drawn straight into the window's surface: it needs what the
   // scene target has (8-bit colour and alpha, depth and stencil).
   directAllowed_ = config.headless;
+  boundQueue_ = !config.headless;
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -1026,7 +1030,7 @@ bool GlBackend::WindowSize(int& w, int& h) const {
 void GlBackend::Present() {
   if (drawnDirect_) {
     SDL_GL_SwapWindow(window_);
-    presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (boundQueue_) presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     return;
   }
   if (!final_) return;
@@ -1043,7 +1047,7 @@ void GlBackend::Present() {
   glBlitFramebuffer(0, 0, final_->w, final_->h, ox, oy, ox + ow, oy + oh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);
-  presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (boundQueue_) presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
