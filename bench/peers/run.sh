@@ -7,7 +7,10 @@
 #     LOVE bubble-sheet peer (love_bubbles/, one frame);
 #   peak RSS of the same runs;
 #   bubble play: 600 frames of a finger sweeping the bubble sheet, cpu seconds (calmora
-#     also opens the toy from the selection screen in that run).
+#     also opens the toy from the selection screen in that run);
+#   the play alone: the same run less one that only opens the toy (calmora) or draws one
+#     frame (LOVE), in cpu seconds, and per drawn frame (calmora logs the frames it drew;
+#     LOVE draws every frame).
 # Everything runs on SDL's offscreen driver. Usage: bench/peers/run.sh [REPEATS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -29,8 +32,9 @@ trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 printf 'wait 1\ntap @Overlay/AgreementPopUp/Card/agreeCheckBox\ntap @Overlay/AgreementPopUp/Card/continueBtn\nwait 6\n' >"$work/accept.script"
 printf 'frames 1\n' >"$work/one.script"
+printf 'wait 6\ntap @SelectionCanvas/ListViewport/SelectionScreen/BubbleWrap_Scene_1\nwait 3\n' >"$work/open.script"
 {
-  printf 'wait 6\ntap @SelectionCanvas/ListViewport/SelectionScreen/BubbleWrap_Scene_1\nwait 3\n'
+  cat "$work/open.script"
   for i in $(seq 0 9); do
     y=$((300 + i * 150))
     printf 'drag 60 %d 1020 %d 1.0\n' "$y" "$((y + 60))"
@@ -49,20 +53,40 @@ for i in $(seq 1 "$repeats"); do
     rows[love_start]+="$(measure love "$peer" 1)"$'\n'
   fi
 done
+# The frames a run drew, from its log.
+drawn() { sed -n 's/.*render: \([0-9]*\) frames drawn.*/\1/p' "$1" | tail -1; }
 for i in $(seq 1 "$((repeats < 5 ? repeats : 5))"); do
-  rows[app_play]+="$(measure "$app" --headless --data-dir "$work/data" --script "$work/play.script")"$'\n'
+  rm -f "$work/play.log" "$work/open.log"
+  rows[app_play]+="$(measure "$app" --headless --data-dir "$work/data" --script "$work/play.script" --log "$work/play.log") $(drawn "$work/play.log")"$'\n'
+  rows[app_open]+="$(measure "$app" --headless --data-dir "$work/data" --script "$work/open.script" --log "$work/open.log") $(drawn "$work/open.log")"$'\n'
   if [ "$have_love" = 1 ]; then
-    rows[love_play]+="$(measure love "$peer" 600)"$'\n'
+    rows[love_play]+="$(measure love "$peer" 600) 600"$'\n'
+    rows[love_one]+="$(measure love "$peer" 1) 1"$'\n'
   fi
 done
 median() { sort -g | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "-"}'; }
 col() { printf '%s' "${rows[$1]:-}" | awk -v c="$2" 'NF {print $c}' | median; }
 printf '%-12s %10s %12s %10s\n' run wall_s peak_rss_mib cpu_s
-for r in app_start bare_start love_start app_play love_play; do
+for r in app_start bare_start love_start app_open app_play love_one love_play; do
   [ -n "${rows[$r]:-}" ] || continue
   rss="$(col "$r" 2)"
   printf '%-12s %10s %12s %10s\n' "$r" "$(col "$r" 1)" "$(awk -v k="$rss" 'BEGIN {printf "%.1f", k / 1024}')" "$(col "$r" 3)"
 done
+# The play alone: median cpu and drawn frames of each, the short run's subtracted.
+play_only() {  # long short -> "cpu_s drawn"
+  awk -v c="$(col "$1" 3)" -v s="$(col "$2" 3)" -v dc="$(col "$1" 4)" -v ds="$(col "$2" 4)" \
+    'BEGIN {printf "%.2f %d", c - s, dc - ds}'
+}
+app_only="$(play_only app_play app_open)"
+echo "bubble play alone (600 frames; the opening run subtracted):"
+awk -v a="$app_only" 'BEGIN {split(a, x, " "); printf "  calmora cpu %.2f s, %d frames drawn, %.1f ms cpu per drawn frame, %.2f ms per frame\n", x[1], x[2], (x[2] > 0 ? x[1] * 1000 / x[2] : 0), x[1] * 1000 / 600}'
+if [ "$have_love" = 1 ]; then
+  love_only="$(play_only love_play love_one)"
+  awk -v a="$app_only" -v l="$love_only" 'BEGIN {
+    split(a, x, " "); split(l, y, " ");
+    printf "  LOVE cpu %.2f s, %d frames drawn, %.1f ms cpu per drawn frame\n", y[1], y[2], (y[2] > 0 ? y[1] * 1000 / y[2] : 0);
+    if (y[1] > 0) printf "  ratio calmora / LOVE: cpu %.2f, cpu per drawn frame %.2f\n", x[1] / y[1], ((x[2] > 0 && y[2] > 0) ? (x[1] / x[2]) / (y[1] / y[2]) : 0) }'
+fi
 # The app on disk: the stripped binary, the staged assets (links followed), the generated
 # sprites and sounds, and the font files the app loads (the paths in engine/ui/Font.cpp).
 # Target: at most 8 MiB in all.

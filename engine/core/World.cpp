@@ -377,6 +377,7 @@ void World::DestroyScene(int sceneHandle) {
 void World::CallApplicationQuit() {
   for (size_t i = 0; i < updateList_.size(); ++i)
     if (Component* c = updateList_[i]) c->OnApplicationQuit();
+  for (EngineSystem* s : systems_) s->ApplicationQuit();
 }
 
 void World::CallApplicationPause(bool paused) {

@@ -69,6 +69,7 @@ class EngineSystem {
   virtual void LateFrame() {}
   virtual void Draw() {}
   virtual void ApplicationPause(bool /*paused*/) {}  // the app goes to the background / returns
+  virtual void ApplicationQuit() {}                  // after the components' OnApplicationQuit
   virtual void BeforeSceneChange() {}                // old scenes are about to be destroyed
   virtual void AfterSceneChange() {}                 // the new scene is created, before scene-loaded
   // Automation hooks (engine/app's script runner and dump).

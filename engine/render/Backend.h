@@ -71,6 +71,14 @@ struct FrameData {
   const OverlayBatch* overlay = nullptr;
   const RetainedStream* retained = nullptr;  // for the items marked retained
   float time = 0.0f;
+  // What differs from the previous frame: up to kMaxDamage pixel rectangles x0, y0, x1,
+  // y1 (origin bottom left, apart from each other) that may change. A backend that kept
+  // the previous picture redraws only them; one that did not (or fullRedraw) draws
+  // everything.
+  static constexpr int kMaxDamage = 4;
+  bool fullRedraw = true;
+  Vec4 damage[kMaxDamage] = {};
+  int damageCount = 0;
 };
 
 class RenderBackend {

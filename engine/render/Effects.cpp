@@ -2,6 +2,7 @@
 #include "engine/render/Effects.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/Registry.h"
 #include "engine/core/World.h"
@@ -201,6 +202,7 @@ void Animation::Visit(FieldVisitor& v) {
   v.Field("playAutomatically", playAutomatically);
   v.Field("defaultClip", defaultClip);
   v.Field("speed", speed);
+  v.Field("sampleRate", sampleRate);
 }
 
 bool Animation::Play(std::string_view name) {
@@ -209,6 +211,7 @@ bool Animation::Play(std::string_view name) {
     if (name.empty() || clips[i].name == name) {
       playing_ = int(i);
       time_ = 0.0f;
+      sampled_ = 0.0f;
       Sample(0.0f);
       return true;
     }
@@ -271,7 +274,13 @@ void Animation::Update() {
       return;
     }
   }
-  Sample(time_);
+  float t = time_;
+  if (sampleRate > 0.0f) {
+    t = std::floor(time_ * sampleRate) / sampleRate;
+    if (t == sampled_) return;
+  }
+  sampled_ = t;
+  Sample(t);
 }
 
 // --- Post-processing ---

@@ -119,6 +119,9 @@ class Animation final : public Component {
   bool playAutomatically = true;
   std::string defaultClip;  // empty = the first clip
   float speed = 1.0f;
+  // Poses a second the clip is sampled at (0 = every frame): a slow pulse at 20 a second
+  // looks the same and leaves the frames in between unchanged (they are not drawn).
+  float sampleRate = 0.0f;
 
   bool Play(std::string_view clipName = {});  // false when there is no such clip
   void Stop();
@@ -133,6 +136,7 @@ class Animation final : public Component {
  private:
   int playing_ = -1;
   float time_ = 0.0f;
+  float sampled_ = 0.0f;  // clip time of the pose last applied
 };
 
 struct BloomSettings {

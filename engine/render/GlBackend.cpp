@@ -145,6 +145,23 @@ struct Target {
   int w = 0, h = 0;
 };
 
+// A pixel rectangle [x0, x1) x [y0, y1), origin bottom left.
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  Box Grown(int by, int w, int h) const {
+    return Box{std::max(x0 - by, 0), std::max(y0 - by, 0), std::min(x1 + by, w), std::min(y1 + by, h)};
+  }
+  Box Within(const Box& o) const {
+    return Box{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+  void Scissor() const { glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)); }
+};
+
+// Which surfaces a frame is drawn through: a frame may redraw only its damaged pixels
+// when the one before went the same way and left every surface of that way in place.
+enum class FramePath { None, Direct, DirectPost, Target, TargetPost };
+
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   size_t capacity = 0;  // vertices the buffer holds
@@ -170,14 +187,14 @@ class GlBackend final : public RenderBackend {
   bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override;
 
  private:
-  void EnsureTarget(Target& t, int w, int h, bool depth);
+  bool EnsureTarget(Target& t, int w, int h, bool depth);  // true when (re)made
   GLuint Bind(const Texture* tex, RenderStats& stats);
   GpuMesh& Upload(Mesh& mesh, RenderStats& stats);
-  void DrawPass(const FrameData& f, const CameraPass& pass, RenderStats& stats);
+  void DrawPass(const FrameData& f, const CameraPass& pass, const Box& region, RenderStats& stats);
   void ApplyMaterial(const SceneProgram& p, const Material& m, const FrameData& f, const CameraPass& pass,
                      const Texture* streamTex, RenderStats& stats);
-  void PostProcess(const FrameData& f, RenderStats& stats);
-  void DrawOverlay(const OverlayBatch& ov, RenderStats& stats);
+  void PostProcess(const FrameData& f, const Box* regions, int count, GLuint into, RenderStats& stats);
+  void DrawOverlay(const OverlayBatch& ov, const Box* regions, int count, RenderStats& stats);
   void ReleaseQueued();
   const SceneProgram& SceneProgramFor(int kind);
 
@@ -194,8 +211,14 @@ class GlBackend final : public RenderBackend {
   void UploadRetained(const RetainedStream& r, RenderStats& stats);
   GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
   GLuint white_ = 0;
-  Target scene_, post_, bloomA_, bloomB_;
+  // Bloom stages (bright pass, then blurred across, down, across, down), each kept in
+  // its own target so that a partly redrawn frame finds every stage's last picture.
+  static constexpr int kBloomStages = 5;
+  Target scene_, post_, bloom_[kBloomStages];
   const Target* final_ = nullptr;
+  FramePath lastPath_ = FramePath::None;
+  bool lastBloom_ = false;
+  int keptW_ = 0, keptH_ = 0;
   bool directAllowed_ = false;  // the window keeps its pixels and has the logical size
   bool drawnDirect_ = false;    // the last frame went straight into the window
   int directW_ = 0, directH_ = 0;
@@ -204,9 +227,12 @@ class GlBackend final : public RenderBackend {
   std::unordered_map<uint32_t, GpuTexture> textures_;
   uint32_t nextTexture_ = 1;
   std::vector<uint32_t> releaseTextures_, releaseMeshes_;
-  // Set after each presented frame; the next frame waits for it, so at most one frame is
-  // queued ahead of the rasteriser (and its memory for binned work stays bounded).
+  // On a window, set after each presented frame; the next frame waits for it, so at most
+  // one frame is queued ahead of the rasteriser (and its memory for binned work stays
+  // bounded). Headless frames are not shown: nothing flushes them, and the software
+  // rasteriser only draws what a screenshot reads back, so they are not waited for.
   GLsync presented_ = nullptr;
+  bool boundQueue_ = false;
   uint32_t id_ = NextBackendId();  // stamped on the handles this backend makes
   static uint32_t NextBackendId() {
     static uint32_t next = 1;
@@ -244,6 +270,7 @@ bool GlBackend::Init(const AppConfig& config, int width, int height) {
   // Headless frames are drawn straight into the window's surface: it needs what the
   // scene target has (8-bit colour and alpha, depth and stencil).
   directAllowed_ = config.headless;
+  boundQueue_ = !config.headless;
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -368,8 +395,8 @@ const SceneProgram& GlBackend::SceneProgramFor(int kind) {
   return p;
 }
 
-void GlBackend::EnsureTarget(Target& t, int w, int h, bool depth) {
-  if (t.fbo && t.w == w && t.h == h) return;
+bool GlBackend::EnsureTarget(Target& t, int w, int h, bool depth) {
+  if (t.fbo && t.w == w && t.h == h) return false;
   if (t.fbo) {
     glDeleteFramebuffers(1, &t.fbo);
     glDeleteTextures(1, &t.color);
@@ -396,6 +423,7 @@ void GlBackend::EnsureTarget(Target& t, int w, int h, bool depth) {
   }
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     LogError("render target ", w, "x", h, " is incomplete");
+  return true;
 }
 
 void GlBackend::ReleaseQueued() {
@@ -634,12 +662,14 @@ void GlBackend::ApplyMaterial(const SceneProgram& p, const Material& m, const Fr
   }
 }
 
-void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, RenderStats& stats) {
+void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, const Box& region, RenderStats& stats) {
   GLint vx = GLint(pass.viewport.x), vy = GLint(pass.viewport.y), vw = GLsizei(pass.viewport.z),
         vh = GLsizei(pass.viewport.w);
+  const Box clip = Box{vx, vy, vx + vw, vy + vh}.Within(region);
+  if (clip.empty()) return;
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(vx, vy, vw, vh);
+  clip.Scissor();
   glDepthMask(GL_TRUE);
   if (pass.clearFlags == int(CameraClear::Color)) {
     glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
@@ -647,7 +677,6 @@ void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, RenderStats
   } else if (pass.clearFlags == int(CameraClear::DepthOnly)) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
@@ -685,9 +714,42 @@ void GlBackend::DrawPass(const FrameData& f, const CameraPass& pass, RenderStats
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
 }
 
-void GlBackend::PostProcess(const FrameData& f, RenderStats& stats) {
+// Colour grading is affine in the colour (exposure, filter, white balance, hue turn,
+// contrast, saturation): it is folded into one matrix and offset here, so the composite
+// pass does a single multiply per pixel.
+void GradeTransform(const ColorGradingSettings& g, glm::mat3& m, Vec3& offset) {
+  const float contrast = std::clamp(g.contrast, -100.0f, 100.0f) / 100.0f;
+  const float saturation = std::clamp(g.saturation, -100.0f, 100.0f) / 100.0f;
+  const float temperature = std::clamp(g.temperature, -100.0f, 100.0f) / 100.0f;
+  const float hue = g.hueShift * kDeg2Rad;
+  const Vec3 scale = std::exp2(g.postExposure) * Vec3(g.colorFilter) *
+                     Vec3(1.0f + temperature * 0.2f, 1.0f, 1.0f - temperature * 0.2f);
+  const glm::mat3 toYiq(0.299f, 0.596f, 0.211f, 0.587f, -0.274f, -0.523f, 0.114f, -0.322f, 0.312f);
+  const glm::mat3 fromYiq(1.0f, 1.0f, 1.0f, 0.956f, -0.272f, -1.106f, 0.621f, -0.647f, 1.703f);
+  const float c = std::cos(hue), s = std::sin(hue);
+  const glm::mat3 turn(1.0f, 0.0f, 0.0f, 0.0f, c, s, 0.0f, -s, c);
+  const Vec3 luma(0.2126f, 0.7152f, 0.0722f);
+  // mix(l, c, 1 + s) = (1 + s) c - s l
+  glm::mat3 sat(1.0f + saturation);
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row) sat[col][row] -= saturation * luma[col];
+  m = sat * (1.0f + contrast) * fromYiq * turn * toYiq *
+      glm::mat3(scale.x, 0.0f, 0.0f, 0.0f, scale.y, 0.0f, 0.0f, 0.0f, scale.z);
+  offset = sat * Vec3(-0.5f * contrast);
+}
+
+// How far (in full-size pixels) a changed scene pixel can reach through the bloom.
+int BloomReach(const FrameData& f) {
+  const float spread = 0.5f + std::clamp(f.profile.bloom.scatter, 0.0f, 1.0f) * 1.5f;
+  const float texels = 3.23f * spread * 3.0f + 4.0f;  // both blur rounds, filtering, the bright taps
+  const float scale = float(f.width) / float(std::max(1, f.width / 4));
+  return int(std::ceil(texels * std::max(scale, float(f.height) / float(std::max(1, f.height / 4))))) + 4;
+}
+
+void GlBackend::PostProcess(const FrameData& f, const Box* regions, int count, GLuint into, RenderStats& stats) {
   if (!compositeProgram_) {
     brightProgram_ = cache_.Link(shaders::kFullscreenVertex, shaders::kBrightFragment);
     blurProgram_ = cache_.Link(shaders::kFullscreenVertex, shaders::kBlurFragment);
@@ -697,12 +759,27 @@ void GlBackend::PostProcess(const FrameData& f, RenderStats& stats) {
   int bw = std::max(1, f.width / 4), bh = std::max(1, f.height / 4);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
+  glEnable(GL_SCISSOR_TEST);
   glBindVertexArray(emptyVao_);
   bool bloom = pp.bloom.enabled && pp.bloom.intensity > 0.0f;
   if (bloom) {
-    EnsureTarget(bloomA_, bw, bh, false);
-    EnsureTarget(bloomB_, bw, bh, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
+    // The bloom texels under each region, with a texel to spare for filtering. Every
+    // stage is done in all regions before the next stage reads it.
+    Box b[FrameData::kMaxDamage];
+    for (int i = 0; i < count; ++i)
+      b[i] = Box{int(std::floor(float(regions[i].x0) * float(bw) / float(f.width))) - 2,
+                 int(std::floor(float(regions[i].y0) * float(bh) / float(f.height))) - 2,
+                 int(std::ceil(float(regions[i].x1) * float(bw) / float(f.width))) + 2,
+                 int(std::ceil(float(regions[i].y1) * float(bh) / float(f.height))) + 2}
+                 .Within(Box{0, 0, bw, bh});
+    auto drawInRegions = [&] {
+      for (int i = 0; i < count; ++i) {
+        b[i].Scissor();
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+      }
+    };
+    glBindFramebuffer(GL_FRAMEBUFFER, bloom_[0].fbo);
     glViewport(0, 0, bw, bh);
     glUseProgram(brightProgram_);
     glActiveTexture(GL_TEXTURE0);
@@ -710,26 +787,23 @@ void GlBackend::PostProcess(const FrameData& f, RenderStats& stats) {
     glUniform1i(glGetUniformLocation(brightProgram_, "uTex"), 0);
     glUniform2f(glGetUniformLocation(brightProgram_, "uTexel"), 1.0f / float(f.width), 1.0f / float(f.height));
     glUniform1f(glGetUniformLocation(brightProgram_, "uThreshold"), pp.bloom.threshold);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
+    drawInRegions();
     glUseProgram(blurProgram_);
     glUniform1i(glGetUniformLocation(blurProgram_, "uTex"), 0);
     GLint step = glGetUniformLocation(blurProgram_, "uStep");
     float spread = 0.5f + std::clamp(pp.bloom.scatter, 0.0f, 1.0f) * 1.5f;
-    for (int iter = 0; iter < 2; ++iter) {
-      glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
-      glBindTexture(GL_TEXTURE_2D, bloomA_.color);
-      glUniform2f(step, spread * float(iter + 1) / float(bw), 0.0f);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
-      glBindTexture(GL_TEXTURE_2D, bloomB_.color);
-      glUniform2f(step, 0.0f, spread * float(iter + 1) / float(bh));
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      stats.drawCalls += 2;
+    for (int stage = 1; stage < kBloomStages; ++stage) {
+      const float reach = spread * float((stage + 1) / 2);
+      glBindFramebuffer(GL_FRAMEBUFFER, bloom_[stage].fbo);
+      glBindTexture(GL_TEXTURE_2D, bloom_[stage - 1].color);
+      if (stage % 2)
+        glUniform2f(step, reach / float(bw), 0.0f);
+      else
+        glUniform2f(step, 0.0f, reach / float(bh));
+      drawInRegions();
     }
   }
-  EnsureTarget(post_, f.width, f.height, false);
-  glBindFramebuffer(GL_FRAMEBUFFER, post_.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, into);
   glViewport(0, 0, f.width, f.height);
   GLuint p = compositeProgram_;
   glUseProgram(p);
@@ -738,31 +812,33 @@ void GlBackend::PostProcess(const FrameData& f, RenderStats& stats) {
   glBindTexture(GL_TEXTURE_2D, scene_.color);
   glUniform1i(u("uScene"), 0);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, bloom ? bloomA_.color : white_);
+  glBindTexture(GL_TEXTURE_2D, bloom ? bloom_[kBloomStages - 1].color : white_);
   glUniform1i(u("uBloom"), 1);
   glActiveTexture(GL_TEXTURE0);
   glUniform1f(u("uBloomOn"), bloom ? 1.0f : 0.0f);
   glUniform3fv(u("uBloomTint"), 1, glm::value_ptr(Vec3(pp.bloom.tint) * pp.bloom.intensity));
-  const ColorGradingSettings& g = pp.colorGrading;
-  glUniform1f(u("uGradeOn"), g.enabled ? 1.0f : 0.0f);
-  glUniform1f(u("uExposure"), g.postExposure);
-  glUniform1f(u("uContrast"), std::clamp(g.contrast, -100.0f, 100.0f) / 100.0f);
-  glUniform1f(u("uSaturation"), std::clamp(g.saturation, -100.0f, 100.0f) / 100.0f);
-  glUniform1f(u("uHue"), g.hueShift * kDeg2Rad);
-  glUniform1f(u("uTemperature"), std::clamp(g.temperature, -100.0f, 100.0f) / 100.0f);
-  glUniform3fv(u("uFilter"), 1, glm::value_ptr(Vec3(g.colorFilter)));
+  glm::mat3 grade(1.0f);
+  Vec3 gradeOffset(0.0f);
+  if (pp.colorGrading.enabled) GradeTransform(pp.colorGrading, grade, gradeOffset);
+  glUniformMatrix3fv(u("uGrade"), 1, GL_FALSE, glm::value_ptr(grade));
+  glUniform3fv(u("uGradeOffset"), 1, glm::value_ptr(gradeOffset));
   const VignetteSettings& v = pp.vignette;
+  const float smooth = std::clamp(v.smoothness, 0.01f, 1.0f);
   glUniform1f(u("uVignette"), v.enabled ? std::clamp(v.intensity, 0.0f, 1.0f) : 0.0f);
-  glUniform1f(u("uVignetteSmooth"), std::clamp(v.smoothness, 0.01f, 1.0f));
+  glUniform2f(u("uVignetteEdges"), 1.0f - smooth - 0.3f, 1.0f + smooth * 0.5f);
   glUniform2fv(u("uVignetteCenter"), 1, glm::value_ptr(v.center));
   glUniform3fv(u("uVignetteColor"), 1, glm::value_ptr(Vec3(v.color)));
   glUniform1f(u("uAspect"), float(f.width) / float(std::max(f.height, 1)));
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats.drawCalls;
+  for (int i = 0; i < count; ++i) {
+    regions[i].Scissor();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+  }
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
 }
 
-void GlBackend::DrawOverlay(const OverlayBatch& ov, RenderStats& stats) {
+void GlBackend::DrawOverlay(const OverlayBatch& ov, const Box* regions, int count, RenderStats& stats) {
   if (ov.commands().empty()) return;
   glBindVertexArray(overlayVao_);
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
@@ -778,21 +854,23 @@ void GlBackend::DrawOverlay(const OverlayBatch& ov, RenderStats& stats) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
-  for (const OverlayBatch::Command& c : ov.commands()) {
-    if (c.clip.z >= 0.0f) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(GLint(std::floor(c.clip.x)), GLint(std::floor(c.clip.y)), GLsizei(std::ceil(c.clip.z)),
-                GLsizei(std::ceil(c.clip.w)));
-    } else {
-      glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_SCISSOR_TEST);
+  for (int i = 0; i < count; ++i)
+    for (const OverlayBatch::Command& c : ov.commands()) {
+      Box clip = regions[i];
+      if (c.clip.z >= 0.0f) {
+        const int x = int(std::floor(c.clip.x)), y = int(std::floor(c.clip.y));
+        clip = Box{x, y, x + int(std::ceil(c.clip.z)), y + int(std::ceil(c.clip.w))}.Within(regions[i]);
+      }
+      if (clip.empty()) continue;
+      clip.Scissor();
+      Bind(c.texture, stats);
+      glBindVertexArray(overlayVao_);
+      glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
+      ++stats.drawCalls;
+      stats.triangles += int(c.indexCount / 3);
     }
-    Bind(c.texture, stats);
-    glBindVertexArray(overlayVao_);
-    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
-    ++stats.drawCalls;
-    stats.triangles += int(c.indexCount / 3);
-  }
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
 }
@@ -806,12 +884,53 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
   ReleaseQueued();
   int w = std::max(f.width, 1), h = std::max(f.height, 1);
   bool direct = false;
-  if (directAllowed_ && !f.post) {
+  if (directAllowed_) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     direct = dw == w && dh == h;
   }
-  if (!direct) EnsureTarget(scene_, w, h, true);
+  const bool bloom = f.post && f.profile.bloom.enabled && f.profile.bloom.intensity > 0.0f;
+  const FramePath path = direct ? (f.post ? FramePath::DirectPost : FramePath::Direct)
+                                : (f.post ? FramePath::TargetPost : FramePath::Target);
+  // A surface made this frame holds nothing of the last one.
+  bool fresh = false;
+  if (!direct || f.post) fresh = EnsureTarget(scene_, w, h, true) || fresh;
+  if (f.post && !direct) fresh = EnsureTarget(post_, w, h, false) || fresh;
+  if (bloom)
+    for (Target& t : bloom_) fresh = EnsureTarget(t, std::max(1, w / 4), std::max(1, h / 4), false) || fresh;
+  const Box whole{0, 0, w, h};
+  const bool partial =
+      !f.fullRedraw && !fresh && path == lastPath_ && bloom == lastBloom_ && w == keptW_ && h == keptH_;
+  // Scene pixels that change, and the picture's pixels that change with them (the bloom
+  // spreads a change; spread regions that meet become one).
+  Box scene[FrameData::kMaxDamage], picture[FrameData::kMaxDamage];
+  int sceneCount = 0;
+  if (partial) {
+    for (int i = 0; i < std::min(f.damageCount, FrameData::kMaxDamage); ++i) {
+      const Vec4& d = f.damage[i];
+      const Box b =
+          Box{int(std::floor(d.x)), int(std::floor(d.y)), int(std::ceil(d.z)), int(std::ceil(d.w))}.Within(whole);
+      if (!b.empty()) scene[sceneCount++] = b;
+    }
+  } else {
+    scene[sceneCount++] = whole;
+  }
+  int pictureCount = sceneCount;
+  for (int i = 0; i < sceneCount; ++i) picture[i] = partial && bloom ? scene[i].Grown(BloomReach(f), w, h) : scene[i];
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < pictureCount && !merged; ++i)
+      for (int j = i + 1; j < pictureCount && !merged; ++j) {
+        const Box& a = picture[i];
+        const Box& b = picture[j];
+        if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) {
+          picture[i] = Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+          picture[j] = picture[--pictureCount];
+          merged = true;
+        }
+      }
+  }
+
   // Per-frame streams: instance matrices and world-space vertices. Buffers are orphaned
   // at a minimum size and filled with exactly the bytes the frame has.
   auto stream = [](GLenum target, size_t bytes, const void* data) {
@@ -840,26 +959,37 @@ void GlBackend::Render(const FrameData& f, RenderStats& stats) {
     retainedVBytes_ = retainedIBytes_ = 0;
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : scene_.fbo);
+  const bool sceneInWindow = direct && !f.post;
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneInWindow ? 0 : scene_.fbo);
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (const CameraPass& pass : f.passes) DrawPass(f, pass, stats);
+  for (int i = 0; i < sceneCount; ++i) {
+    glEnable(GL_SCISSOR_TEST);
+    scene[i].Scissor();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    for (const CameraPass& pass : f.passes) DrawPass(f, pass, scene[i], stats);
+  }
   drawnDirect_ = direct;
   directW_ = w;
   directH_ = h;
-  if (direct) {
-    final_ = nullptr;
-  } else if (f.post) {
-    PostProcess(f, stats);
-    final_ = &post_;
+  if (f.post) {
+    PostProcess(f, picture, pictureCount, direct ? 0 : post_.fbo, stats);
+    final_ = direct ? nullptr : &post_;
   } else {
-    final_ = &scene_;
+    final_ = direct ? nullptr : &scene_;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : final_->fbo);
   glViewport(0, 0, w, h);
-  if (f.overlay) DrawOverlay(*f.overlay, stats);
+  if (f.overlay) DrawOverlay(*f.overlay, picture, pictureCount, stats);
+  stats.pixelsRedrawn = 0;
+  for (int i = 0; i < pictureCount; ++i)
+    stats.pixelsRedrawn += uint64_t(picture[i].x1 - picture[i].x0) * uint64_t(picture[i].y1 - picture[i].y0);
+  lastPath_ = path;
+  lastBloom_ = bloom;
+  keptW_ = w;
+  keptH_ = h;
 }
 
 void GlBackend::UploadRetained(const RetainedStream& r, RenderStats& stats) {
@@ -900,7 +1030,7 @@ bool GlBackend::WindowSize(int& w, int& h) const {
 void GlBackend::Present() {
   if (drawnDirect_) {
     SDL_GL_SwapWindow(window_);
-    presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (boundQueue_) presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     return;
   }
   if (!final_) return;
@@ -917,7 +1047,7 @@ void GlBackend::Present() {
   glBlitFramebuffer(0, 0, final_->w, final_->h, ox, oy, ox + ow, oy + oh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);
-  presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (boundQueue_) presented_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {

@@ -14,7 +14,11 @@
 //
 // Idle-frame skip: when a frame's draw list (cameras, renderers, materials, textures,
 // overlay) hashes the same as the previous frame's, nothing is submitted and the window
-// keeps the previous picture.
+// keeps the previous picture. Damaged-region redraw: otherwise each drawn piece (a
+// renderer's geometry, a run of UI triangles) is compared with the last frame's, and
+// only the rectangle around the pieces that changed, appeared or went is redrawn into
+// the kept picture (the whole picture when a camera, the light or the post-processing
+// changed, or with the idle skip off).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -35,6 +39,7 @@ struct RenderStats {
   size_t textureBytesUploaded = 0;  // this frame
   size_t bufferBytesUploaded = 0;   // vertex / index / instance data, this frame
   bool skipped = false;             // this frame was the same as the last one
+  uint64_t pixelsRedrawn = 0;       // this frame: picture pixels drawn again (all on a whole frame)
   uint64_t framesDrawn = 0;         // totals
   uint64_t framesSkipped = 0;
 };
@@ -50,6 +55,7 @@ class RenderSystem final : public EngineSystem {
 
   int order() const override { return 900; }
   void Draw() override;
+  void ApplicationQuit() override;  // logs the run's drawn and skipped frames
   bool CaptureScreenshot(const std::string& pngPath) override;
   bool ScreenRectOf(const GameObject& obj, Vec4& rect) const override;
 

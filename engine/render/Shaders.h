@@ -206,6 +206,9 @@ void main() {
 }
 )";
 
+// Composite: scene + bloom, graded by one affine colour transform (uGrade, uGradeOffset;
+// identity when grading is off), then the vignette (uVignetteEdges: the smoothstep's two
+// radii).
 inline constexpr const char* kCompositeFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
@@ -213,38 +216,21 @@ uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform float uBloomOn;
 uniform vec3 uBloomTint;
-uniform float uGradeOn;
-uniform float uExposure;
-uniform float uContrast;
-uniform float uSaturation;
-uniform float uHue;
-uniform float uTemperature;
-uniform vec3 uFilter;
+uniform mat3 uGrade;
+uniform vec3 uGradeOffset;
 uniform float uVignette;
-uniform float uVignetteSmooth;
+uniform vec2 uVignetteEdges;
 uniform vec2 uVignetteCenter;
 uniform vec3 uVignetteColor;
 uniform float uAspect;
 out vec4 fragColor;
 void main() {
   vec3 c = texture(uScene, vUV).rgb;
-  c += texture(uBloom, vUV).rgb * uBloomTint * uBloomOn;
-  if (uGradeOn > 0.5) {
-    c *= exp2(uExposure);
-    c *= uFilter;
-    c *= vec3(1.0 + uTemperature * 0.2, 1.0, 1.0 - uTemperature * 0.2);
-    float cosH = cos(uHue), sinH = sin(uHue);
-    vec3 yiq = mat3(0.299, 0.596, 0.211, 0.587, -0.274, -0.523, 0.114, -0.322, 0.312) * c;
-    yiq.yz = mat2(cosH, sinH, -sinH, cosH) * yiq.yz;
-    c = mat3(1.0, 1.0, 1.0, 0.956, -0.272, -1.106, 0.621, -0.647, 1.703) * yiq;
-    c = (c - 0.5) * (1.0 + uContrast) + 0.5;
-    float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
-    c = mix(vec3(l), c, 1.0 + uSaturation);
-  }
+  if (uBloomOn > 0.5) c += texture(uBloom, vUV).rgb * uBloomTint;
+  c = uGrade * c + uGradeOffset;
   if (uVignette > 0.0) {
     vec2 d = (vUV - uVignetteCenter) * vec2(uAspect, 1.0);
-    float r = length(d) * 1.4142;
-    float v = smoothstep(1.0 - uVignetteSmooth - 0.3, 1.0 + uVignetteSmooth * 0.5, r) * uVignette;
+    float v = smoothstep(uVignetteEdges.x, uVignetteEdges.y, length(d) * 1.4142) * uVignette;
     c = mix(c, uVignetteColor, clamp(v, 0.0, 1.0));
   }
   fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);

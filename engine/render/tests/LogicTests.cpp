@@ -188,6 +188,45 @@ TEST_F(RenderLogic, AnimationInterpolatesAndStops) {
   EXPECT_NEAR(o->transform().localPosition().x, 2.0f, 1e-5f);
 }
 
+// A pulse sampled 20 times a second moves on every third frame at 60 frames a second,
+// to the clip's pose at that step, and the frames in between are not drawn again.
+TEST_F(RenderLogic, AnimationAtASampleRatePosesOnItsStepsOnly) {
+  Start(100, 100, true);
+  OrthoCamera(5.0f);
+  auto* sr = AddSprite("hint", SolidSprite(Color(1, 1, 1, 1)), Vec3(0.0f));
+  auto* an = sr->gameObject()->AddComponent<Animation>();
+  AnimationClip clip;
+  clip.name = "pulse";
+  clip.loop = true;
+  clip.curves = {AnimationCurve{"position", {AnimationKey{0, Vec4(0)}, AnimationKey{2, Vec4(4, 0, 0, 0)}}}};
+  an->clips = {clip};
+  an->sampleRate = 20.0f;
+  world->Frame(1.0f / 60.0f);
+  const uint64_t drawn0 = render->stats().framesDrawn;
+  float last = sr->transform().localPosition().x;
+  int moves = 0;
+  for (int i = 0; i < 60; ++i) {
+    world->Frame(1.0f / 60.0f);
+    const float x = sr->transform().localPosition().x;
+    if (x != last) {
+      ++moves;
+      // 2 units a second: every pose is a whole step of 0.05 s, 0.1 units.
+      EXPECT_NEAR(x * 10.0f, std::round(x * 10.0f), 1e-3f) << "frame " << i;
+    }
+    last = x;
+  }
+  EXPECT_NEAR(moves, 20, 1);
+  EXPECT_NEAR(double(render->stats().framesDrawn - drawn0), 20.0, 1.0);
+  an->sampleRate = 0.0f;  // every frame again
+  moves = 0;
+  for (int i = 0; i < 30; ++i) {
+    world->Frame(1.0f / 60.0f);
+    moves += sr->transform().localPosition().x != last;
+    last = sr->transform().localPosition().x;
+  }
+  EXPECT_EQ(moves, 30);
+}
+
 TEST_F(RenderLogic, ScreenRectAndDumpOfASprite) {
   Start(200, 200, true);
   OrthoCamera(5.0f);

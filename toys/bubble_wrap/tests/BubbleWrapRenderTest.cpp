@@ -92,3 +92,29 @@ TEST(BubbleWrapRender, GreyedVibrateIconStandsOutOnTheSheet) {
 }
 
 }  // namespace
+
+// A pop redraws around its bubble (and the counter it moves), never the whole sheet: no
+// frame after it repaints more than a small share of the screen, and the picture still
+// shows the burst bubble.
+TEST(BubbleWrapRender, APopRedrawsAroundItsBubbleOnly) {
+  auto appPtr = toytest::MakeApp({.seed = 3, .width = 360, .height = 640, .acceptTerms = false, .nullDevices = false});
+  engine::App& app = *appPtr;
+  if (!toytest::HasGpu(app)) GTEST_SKIP() << "no GL context here";
+  ASSERT_TRUE(toytest::OpenFromSelection(app, "BubbleWrap_Scene_1"));
+  app.Frames(60);
+  engine::RenderSystem* rs = engine::RenderSystem::Of(app.world());
+  BubbleManager* m = BubbleManager::instance.get();
+  ASSERT_NE(rs, nullptr);
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(m->bubbleGameObjs.empty());
+  const uint64_t drawn0 = rs->stats().framesDrawn;
+  m->bubbleGameObjs[m->bubbleGameObjs.size() / 2]->GetComponent<BubblePop>()->Pop();
+  uint64_t most = 0;
+  for (int i = 0; i < 30; ++i) {
+    app.Frame(engine::App::kScriptFrame);
+    if (!rs->stats().skipped) most = std::max(most, rs->stats().pixelsRedrawn);
+  }
+  EXPECT_GT(rs->stats().framesDrawn, drawn0) << "the pop was never drawn";
+  EXPECT_GT(most, 0u);
+  EXPECT_LT(most, uint64_t(360 * 640 / 10)) << "a pop repainted " << most << " pixels";
+}
