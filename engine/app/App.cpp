@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -274,6 +275,34 @@ bool App::ResolvePath(const std::string& path, Vec2& centre, std::string& why) {
   return why = "object '" + path + "' has no rectangle or bounds on screen", false;
 }
 
+bool App::Reveal(const std::string& path, std::string& why) {
+  const float w = float(world_.screen().width), h = float(world_.screen().height);
+  for (int drag = 0;; ++drag) {
+    Vec2 p;
+    if (!ResolvePath(path, p, why)) return false;
+    const float dy = h * 0.5f - p.y;  // how far the object must travel up
+    if (std::abs(dy) <= h * 0.25f) return true;
+    if (drag == 8) return why = "object '" + path + "' did not come into view in 8 drags", false;
+    // A slow drag through the middle of the screen, held still before the lift so the
+    // list does not glide on, then a moment for it to settle.
+    const float step = std::clamp(dy, -h * 0.35f, h * 0.35f);
+    const Vec2 from(w * 0.5f, h * 0.5f - step * 0.5f), to(w * 0.5f, h * 0.5f + step * 0.5f);
+    scripted_.Press(from);
+    Frame(kScriptFrame);
+    constexpr int kSteps = 24;
+    for (int i = 1; i <= kSteps; ++i) {
+      scripted_.Move(from + (to - from) * (float(i) / float(kSteps)));
+      Frame(kScriptFrame);
+    }
+    for (int i = 0; i < 8; ++i) {
+      scripted_.Move(to);
+      Frame(kScriptFrame);
+    }
+    scripted_.Release(to);
+    Frames(30);
+  }
+}
+
 static int FramesFor(float seconds) { return static_cast<int>(std::lround(seconds / App::kScriptFrame)); }
 
 bool App::RunCommand(const Script& script, const ScriptCommand& c) {
@@ -309,6 +338,11 @@ bool App::RunCommand(const Script& script, const ScriptCommand& c) {
         return true;
       }
       return TapPoint(p);
+    }
+    case Op::Reveal: {
+      std::string why;
+      if (!Reveal(c.text, why)) return fail(why);
+      return true;
     }
     case Op::Down:
       scripted_.Press(c.a);

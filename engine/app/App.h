@@ -70,6 +70,7 @@ class App {
   bool TapPoint(Vec2 p);
   bool OnScreen(Vec2 p);
   bool ResolvePath(const std::string& path, Vec2& centre, std::string& why);
+  bool Reveal(const std::string& path, std::string& why);
 
   AppConfig config_;
   World world_;

@@ -46,6 +46,7 @@ constexpr Shape kShapes[] = {
     {"frames", ScriptCommand::Op::Frames, "frames N (a whole number >= 0)"},
     {"tap", ScriptCommand::Op::Tap, "tap X Y or tap @Path"},
     {"tapif", ScriptCommand::Op::TapIf, "tapif @Path"},
+    {"reveal", ScriptCommand::Op::Reveal, "reveal @Path"},
     {"down", ScriptCommand::Op::Down, "down X Y"},
     {"move", ScriptCommand::Op::Move, "move X Y"},
     {"up", ScriptCommand::Op::Up, "up (no arguments)"},
@@ -96,6 +97,7 @@ bool Fill(ScriptCommand& c, const std::vector<std::string_view>& w) {
       c.a = Vec2(f[0], f[1]);
       return true;
     case Op::TapIf:
+    case Op::Reveal:
       if (w.size() != 2 || w[1].size() < 2 || w[1][0] != '@') return false;
       c.text = std::string(w[1].substr(1));
       return true;

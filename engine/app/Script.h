@@ -1,8 +1,12 @@
 // Automation scripts: one command a line, '#' starts a comment.
 //
-//   wait SECONDS | frames N | tap X Y | tap @Path | tapif @Path | down X Y | move X Y | up
-//   drag X1 Y1 X2 Y2 SECONDS | touch ID began|moved|ended X Y | tilt AX AY AZ
-//   back | screenshot FILE.png | dump FILE.json | gallery FILE|cancel
+//   wait SECONDS | frames N | tap X Y | tap @Path | tapif @Path | reveal @Path | down X Y
+//   move X Y | up | drag X1 Y1 X2 Y2 SECONDS | touch ID began|moved|ended X Y
+//   tilt AX AY AZ | back | screenshot FILE.png | dump FILE.json | gallery FILE|cancel
+//
+// `reveal` scrolls what lies under the middle of the screen with slow finger drags until
+// the object's centre sits in the middle half of the screen's height (at most 8 drags),
+// as a user scrolls a list to find a button; it fails when the object will not come.
 //
 // `gallery` answers the next gallery pick with FILE (or as a cancelled choice); FILE may be
 // "sprite:NAME", a picture the asset generator made.
@@ -25,6 +29,7 @@ struct ScriptCommand {
     Tap,
     TapPath,
     TapIf,
+    Reveal,
     Down,
     Move,
     Up,

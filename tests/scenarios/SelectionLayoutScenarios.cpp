@@ -7,6 +7,8 @@
 
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/app/Script.h"
+#include "engine/core/Log.h"
 #include "engine/assets/Registry.h"
 #include "selection/SelectionScreenPlacing.h"
 #include "shell/GameContsants.h"
@@ -135,6 +137,39 @@ TEST_F(SelectionLayout, EntriesFitSideBySideOnEveryScreenShape) {
       app_.reset();
       ReadXml::lists().Clear();
     }
+  }
+}
+
+// A script finds a button further down the list as a user does, with finger drags (both
+// ways), and its tap then opens the toy; a button that drags cannot bring into view fails
+// the script with a log line.
+TEST_F(SelectionLayout, RevealScrollsTheListToAButtonBothWaysAndItsTapOpensIt) {
+  const std::string tile = std::string(kList) + "/TileDrawing_Scene_1";
+  const std::string bubble = std::string(kList) + "/BubbleWrap_Scene_1";
+  auto run = [&](const std::string& text) {
+    engine::Script script;
+    std::string error;
+    EXPECT_TRUE(engine::ParseScript(text, "reveal.script", script, error)) << error;
+    return app_->RunScript(script);
+  };
+  for (Shape shape : {Shape{768, 1024}, Shape{540, 1170}}) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    std::filesystem::remove_all(dir_ / "data");
+    ReadXml::lists().Clear();
+    Launch(shape.w, shape.h);
+    AgreeAndContinue();
+    ASSERT_FALSE(InView(tile)) << "the last row starts out of view";
+    EXPECT_EQ(run("reveal @" + tile + "\n"), 0);
+    EXPECT_TRUE(InView(tile));
+    EXPECT_FALSE(InView(bubble));
+    EXPECT_EQ(run("reveal @" + bubble + "\n"), 0);
+    EXPECT_TRUE(InView(bubble));
+    engine::LogClearRecent();
+    EXPECT_EQ(run("reveal @SelectionCanvas/settingBtn\n"), 1) << "the header does not scroll";
+    EXPECT_NE(engine::LogRecent().find("did not come into view"), std::string::npos) << engine::LogRecent();
+    EXPECT_EQ(run("reveal @" + tile + "\ntap @" + tile + "\n"), 0);
+    EXPECT_TRUE(WaitForScene("TileDrawing_Scene_1"));
+    app_.reset();
   }
 }
 
