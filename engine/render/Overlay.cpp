@@ -70,16 +70,14 @@ bool OverlayBatch::Visible(Vec4& box) const {
 }
 
 const Texture* OverlayBatch::ThroughAtlas(const Texture* texture, OverlayVertex* v, size_t count) {
-  if (!atlas_) return texture;
+  UiAtlas::Placement p;
+  if (!atlas_ || !atlas_->Place(texture, p)) return texture;
   if (texture) {
     // Coordinates outside the picture would read its neighbours in the page.
-    constexpr float kSlack = 1e-4f;
+    constexpr float kLo = -1e-4f, kHi = 1.0f + 1e-4f;
     for (size_t i = 0; i < count; ++i)
-      if (!(v[i].uv.x >= -kSlack && v[i].uv.x <= 1.0f + kSlack && v[i].uv.y >= -kSlack && v[i].uv.y <= 1.0f + kSlack))
-        return texture;
+      if (!(v[i].uv.x >= kLo && v[i].uv.x <= kHi && v[i].uv.y >= kLo && v[i].uv.y <= kHi)) return texture;
   }
-  UiAtlas::Placement p;
-  if (!atlas_->Place(texture, p)) return texture;
   for (size_t i = 0; i < count; ++i) v[i].uv = p.offset + v[i].uv * p.scale;
   return p.page;
 }
@@ -162,8 +160,15 @@ void OverlayBatch::AddQuad(const Texture* texture, const Vec2 corners[4], const 
 void OverlayBatch::AddTriangles(const Texture* texture, const OverlayVertex* v, size_t vertexCount, const uint16_t* idx,
                                 size_t indexCount) {
   if (!v || !idx || vertexCount == 0 || indexCount < 3 || sealed_) return;
-  Vec4 box(v[0].position, v[0].position);
-  for (size_t i = 1; i < vertexCount; ++i) box = Union(box, Vec4(v[i].position, v[i].position));
+  float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+  for (size_t i = 1; i < vertexCount; ++i) {
+    const Vec2 p = v[i].position;
+    x0 = p.x < x0 ? p.x : x0;
+    x1 = p.x > x1 ? p.x : x1;
+    y0 = p.y < y0 ? p.y : y0;
+    y1 = p.y > y1 ? p.y : y1;
+  }
+  Vec4 box(x0, y0, x1, y1);
   if (!Visible(box)) return;
   uint32_t base = uint32_t(vertices_.size());
   vertices_.insert(vertices_.end(), v, v + vertexCount);
