@@ -43,12 +43,12 @@ TEST(TileSprites, ClearPixelsAtTheEdgeCarryTheEdgeColour) {
   const std::filesystem::path sprites = std::filesystem::path(generated) / "sprites";
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(sprites / "Btn_Sprites"))
-    if (e.path().extension() == ".png") files.push_back(e.path());
+    if (e.path().extension() == ".webp") files.push_back(e.path());
   for (const char* icon : {"shell_change", "shell_sound_on", "shell_vibrate", "shell_vibrate_off"})
-    files.push_back(sprites / (std::string(icon) + ".png"));
+    files.push_back(sprites / (std::string(icon) + ".webp"));
   ASSERT_GE(files.size(), 12u);
   for (const auto& f : files) {
-    engine::TexturePtr t = engine::Texture::LoadPNG(f.string());
+    engine::TexturePtr t = engine::Texture::LoadWebP(f.string());
     ASSERT_NE(t, nullptr) << f;
     EXPECT_LE(WorstEdgeGap(*t), 64) << f.filename() << ": a clear edge pixel is far darker than the tile";
   }

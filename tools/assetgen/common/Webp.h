@@ -2,8 +2,9 @@
 //
 // An opaque picture (a floor, a wall, a board: noisy textures that are most of the bytes)
 // is stored lossy at kSpriteQuality, which no one can tell from the original on a phone;
-// a picture with any transparency is stored lossless, its colours under transparent
-// pixels kept exactly (the edge bleeding that keeps filtered edges clean).
+// a picture with any transparency, and flat art (at most 256 colours) where that is no
+// larger, are stored lossless, colours under transparent pixels kept exactly (the edge
+// bleeding that keeps filtered edges clean).
 #pragma once
 #include <cstdint>
 #include <string>

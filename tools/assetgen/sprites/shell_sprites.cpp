@@ -15,7 +15,7 @@
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 #include "tools/assetgen/common/Draw.h"
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 #include "tools/assetgen/Generator.h"
 
@@ -100,7 +100,7 @@ struct Canvas {
     }
     BleedEdges(out);
     // Rows are stored top first; our canvas has y growing downwards already.
-    if (!assetgen::WritePng(file.string().c_str(), w, h, out.data()))
+    if (!assetgen::WritePicture(file.string(), w, h, out.data()))
       throw std::runtime_error("cannot write " + file.string());
   }
 };

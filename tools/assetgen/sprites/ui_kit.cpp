@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/assetgen/common/Png.h"
+#include "tools/assetgen/common/Webp.h"
 
 #include "tools/assetgen/Generator.h"
 
@@ -45,7 +45,7 @@ struct Picture {
   void Save(const assetgen::Context& ctx, const std::string& name, const std::string& json) const {
     std::filesystem::create_directories(ctx.spritesDir());
     std::string base = (ctx.spritesDir() / name).string();
-    assetgen::WritePng((base + ".png").c_str(), w, h, rgba.data());
+    assetgen::WritePicture(base + ".png", w, h, rgba.data());
     std::ofstream(base + ".json") << json << "\n";
   }
 };
