@@ -72,10 +72,12 @@ for r in app_start bare_start love_start app_open app_play love_one love_play; d
   rss="$(col "$r" 2)"
   printf '%-12s %10s %12s %10s\n' "$r" "$(col "$r" 1)" "$(awk -v k="$rss" 'BEGIN {printf "%.1f", k / 1024}')" "$(col "$r" 3)"
 done
-# The play alone: median cpu and drawn frames of each, the short run's subtracted.
+# The play alone: the long run less the short run made just after it (a pair shares the
+# machine's load): the pair with the median cpu difference, and its drawn frames.
 play_only() {  # long short -> "cpu_s drawn"
-  awk -v c="$(col "$1" 3)" -v s="$(col "$2" 3)" -v dc="$(col "$1" 4)" -v ds="$(col "$2" 4)" \
-    'BEGIN {printf "%.2f %d", c - s, dc - ds}'
+  paste -d' ' <(printf '%s' "${rows[$1]:-}" | awk 'NF') <(printf '%s' "${rows[$2]:-}" | awk 'NF') |
+    awk '{print $3 - $7, $4 - $8}' | sort -g |
+    awk '{c[NR] = $1; d[NR] = $2} END {m = int((NR + 1) / 2); if (NR) printf "%.2f %d", c[m], d[m]; else print "0 0"}'
 }
 app_only="$(play_only app_play app_open)"
 echo "bubble play alone (600 frames; the opening run subtracted):"

@@ -6,13 +6,15 @@
 //
 // frames_drawn counts the frames that were submitted (the rest matched the previous
 // picture and were skipped); texture_bytes and buffer_bytes are uploads per measured
-// frame. The mixer's line is the share of one core its six layers take in real time:
+// frame. The mixer's line is the share of one core (its thread's CPU time) that its six
+// layers take in real time:
 //
 //   toy=ambient_sounds mixer layers=6 core_pct=F
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -103,9 +105,15 @@ void MeasureIdle(benchmark::State& state, const char* toy, const char* scene, bo
   if (!audio || !audio->usingNullDevice()) return;
   const int rate = audio->sampleRate(), chunk = 512, chunks = rate * 10 / chunk;
   std::vector<float> out(size_t(chunk) * 2);
-  auto t0 = std::chrono::steady_clock::now();
+  // This thread's CPU time, not the wall clock: a busy machine does not inflate it.
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  const double t0 = cpuNow();
   for (int i = 0; i < chunks; ++i) audio->RenderNull(out.data(), chunk);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double seconds = cpuNow() - t0;
   const double audioSeconds = double(chunks) * chunk / rate;
   std::snprintf(line, sizeof line, "toy=%s mixer layers=%d voices=%d core_pct=%.3f", toy, int(std::size(kSliders)),
                 audio->activeVoiceCount(), 100.0 * seconds / audioSeconds);
