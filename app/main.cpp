@@ -1,6 +1,9 @@
 // calmora: the app. Opens the window on the selection screen, or runs a script headless.
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/app/App.h"
 #include "engine/core/FileRead.h"
@@ -8,6 +11,14 @@
 #include "engine/storage/SettingsStore.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // The C library's allocator, tuned for a small app: pictures decoded at start (on the
+  // loader threads) free big buffers that, with the default moving threshold, would stay
+  // in the heap afterwards; a fixed threshold maps and unmaps them instead, and one arena
+  // keeps what the short-lived loader threads free from lingering in arenas of their own.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_ARENA_MAX, 1);
+#endif
   engine::AppOptions opts;
   std::string error;
   if (!engine::ParseCommandLine(argc, argv, opts, error)) {
