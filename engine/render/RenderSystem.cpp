@@ -717,6 +717,7 @@ bool RenderSystem::Impl::Damage(Vec4* rects, int& count) {
     lastByHash.clear();
     for (uint32_t i = 0; i < lastPieces.size(); ++i) lastByHash.emplace_back(lastPieces[i].hash, i);
     std::sort(lastByHash.begin(), lastByHash.end());
+    if (lastMatched.capacity() < lastPieces.size()) lastMatched.reserve(lastPieces.size() * 2);
     lastMatched.assign(lastPieces.size(), 0);
     auto grow = [rects, &count](const Vec4& r) { AddDamage(rects, count, r); };
     // Each piece takes the first unused equal piece after the previous match, so the

@@ -65,6 +65,10 @@ void Graphic::UpdateGeometry() {
   r->EnsureLayout();
   bool rebuild = WantsRebuild();
   if (!geometryDirty_ && !rebuild && builtLayoutVersion_ == r->layoutVersion()) return;
+  if (vertices_.capacity() == 0 && VertexRoom() > 0) {
+    vertices_.reserve(VertexRoom());
+    indices_.reserve(VertexRoom() / 4 * 6);
+  }
   vertices_.clear();
   indices_.clear();
   MeshBuilder mb(vertices_, indices_);

@@ -68,6 +68,9 @@ class Graphic : public Component {
 
  protected:
   virtual void BuildGeometry(MeshBuilder& mb) = 0;
+  // Vertices to make room for at the first build: a graphic whose geometry grows as it
+  // changes (a counter's text gaining a digit) then rebuilds in place.
+  virtual size_t VertexRoom() const { return 0; }
   // Called each frame before drawing; a graphic may ask for a rebuild (text whose
   // on-screen size settled at a new value).
   virtual bool WantsRebuild() { return false; }

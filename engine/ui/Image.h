@@ -68,6 +68,10 @@ class Image final : public Graphic {
 
  protected:
   void BuildGeometry(MeshBuilder& mb) override;
+  // Nine quads for a sliced or rounded picture (a slider's fill starts empty and grows).
+  size_t VertexRoom() const override {
+    return type_ == ImageType::Sliced || cornerRadius_ > 0.0f || softness_ > 0.0f ? 36 : 0;
+  }
 
  private:
   void BuildSliced(MeshBuilder& mb, const Rect& r, Vec4 uv, Vec4 borderUnits, Vec4 borderUv);

@@ -83,6 +83,7 @@ class Text final : public Graphic {
 
  protected:
   void BuildGeometry(MeshBuilder& mb) override;
+  size_t VertexRoom() const override { return 32; }  // eight glyphs
   bool WantsRebuild() override;
   Vec2 PixelSnap(const Mat4& m) const override;
 
