@@ -67,6 +67,10 @@ bool OpenFromSelection(engine::App& app, const std::string& scene) {
   return false;
 }
 
+bool OpenAsReturningUser(engine::App& app, const std::string& scene) {
+  return app.world().Find("Overlay/AgreementPopUp") == nullptr && OpenFromSelection(app, scene);
+}
+
 bool ScreenRect(engine::App& app, const engine::GameObject* obj, engine::Vec4& rect) {
   if (!obj) return false;
   for (engine::EngineSystem* s : app.world().systems())

@@ -34,6 +34,9 @@ void HandOver(bool startPlaying);
 // Opens a toy as a user does: the agreement ticked and continued when it shows, the toy's
 // button on the selection screen, and the loading screen's hand-over. False when a step fails.
 bool OpenFromSelection(engine::App& app, const std::string& scene);
+// A returning user's start (terms accepted in an earlier run): false when the agreement
+// shows again, else the toy opened as OpenFromSelection opens it.
+bool OpenAsReturningUser(engine::App& app, const std::string& scene);
 // An object's rectangle on screen (pixels, origin bottom left); false without one.
 bool ScreenRect(engine::App& app, const engine::GameObject* obj, engine::Vec4& rect);
 bool ActiveInGame(engine::App& app, const char* path);

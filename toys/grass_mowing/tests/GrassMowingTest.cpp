@@ -310,16 +310,7 @@ TEST(GrassMowingFromSelection, OpensOnAFirstRunAndForAReturningUser) {
   const auto data = toytest::FreshDir("grass-returning");
   for (int visit = 0; visit < 2; ++visit) {
     auto app = toytest::MakeApp({.seed = 6, .dataDir = data.string(), .acceptTerms = false});
-    if (visit == 0) {
-      ASSERT_TRUE(toytest::OpenFromSelection(*app, kScene));
-    } else {
-      app->Frames(60);
-      engine::GameObject* button = app->world().Find(kScene);
-      ASSERT_NE(button, nullptr) << "the returning user's selection screen lists the toy";
-      button->GetComponent<ButtonClickScript>()->Tap();
-      toytest::RunSeconds(*app, 4.0f);
-      ASSERT_EQ(app->world().scenes().activeScene().name, kScene);
-    }
+    ASSERT_TRUE(visit == 0 ? toytest::OpenFromSelection(*app, kScene) : toytest::OpenAsReturningUser(*app, kScene));
     EXPECT_TRUE(toytest::ActiveInGame(*app, "Overlay/UI_Btns/resetBtn"));
     EXPECT_TRUE(toytest::ActiveInGame(*app, "Overlay/UI_Btns/abstractBtn"));
     harvest* mower = app->world().FindObjectOfType<harvest>();

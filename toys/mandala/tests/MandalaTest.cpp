@@ -21,7 +21,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "shell/ButtonClickScript.h"
-#include "shell/GameManager.h"
 #include "shell/testkit/ToyTestKit.h"
 #include "toys/mandala/ButtonClickManager.h"
 #include "toys/mandala/MandalaCreator.h"
@@ -378,20 +377,6 @@ bool Overlap(const engine::ui::Rect& a, const engine::ui::Rect& b) {
 }
 
 // Opens the mandala from a returning user's selection screen (terms stored earlier).
-bool OpenAsReturningUser(engine::App& app) {
-  app.Frames(90);
-  engine::GameObject* button = app.world().Find("Mandala_Scene_1");
-  auto* script = button ? button->GetComponent<ButtonClickScript>() : nullptr;
-  if (!script) return false;
-  script->Tap();
-  for (int i = 0; i < 600; ++i) {
-    app.Frame(engine::App::kScriptFrame);
-    GameManager* gm = GameManager::instance.get();
-    if (app.world().scenes().activeScene().name == "Mandala_Scene_1" && gm && gm->startPlaying) return true;
-  }
-  return false;
-}
-
 TEST(MandalaFromSelection, TheToolsAreOnScreenClearOfTheOverlayAndBannerOnThreeShapes) {
   struct Shape {
     int w, h;
@@ -428,7 +413,8 @@ TEST(MandalaFromSelection, AReturningUserOpensItAndDrawsAsOnTheFirstRun) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "returning user");
     auto app = toytest::MakeApp({.seed = 3, .dataDir = dir.string(), .acceptTerms = false});
-    ASSERT_TRUE(run == 0 ? toytest::OpenFromSelection(*app, "Mandala_Scene_1") : OpenAsReturningUser(*app));
+    ASSERT_TRUE(run == 0 ? toytest::OpenFromSelection(*app, "Mandala_Scene_1")
+                         : toytest::OpenAsReturningUser(*app, "Mandala_Scene_1"));
     app->Frames(2);
     MandalaCreator* mc = MandalaCreator::instance.get();
     ASSERT_NE(mc, nullptr);
