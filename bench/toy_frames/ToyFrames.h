@@ -34,6 +34,11 @@ struct Registration {
 // camera; the screen's centre when either is missing.
 engine::Vec2 ScreenPointOf(engine::App& app, const char* path);
 
+// A finger pressed at frame 0 and held, circling the object at `path` a lap every 3 s: a
+// long joined stroke whose radius swings between (base - swing) and (base + swing) times
+// the screen's width. The object's point is looked up at frame 0 only (the lookup allocates).
+void CircleAround(engine::App& app, int frame, const char* path, float base, float swing);
+
 }  // namespace toyframes
 
 // CALMORA_TOY_FRAMES(toy, scene, finger) or, for a toy that needs longer to reach its

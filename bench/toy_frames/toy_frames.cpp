@@ -58,6 +58,18 @@ engine::Vec2 ScreenPointOf(engine::App& app, const char* path) {
   return engine::Vec2(p.x, p.y);
 }
 
+void CircleAround(engine::App& app, int frame, const char* path, float base, float swing) {
+  static engine::Vec2 c;
+  if (frame == 0) c = ScreenPointOf(app, path);
+  const float r = float(app.world().screen().width) * (base + swing * std::sin(float(frame) * 0.02f));
+  const float a = float(frame) * (2.0f * engine::kPi / 180.0f);
+  const engine::Vec2 p(c.x + r * std::cos(a), c.y + r * std::sin(a));
+  if (frame == 0)
+    app.scripted().Press(p);
+  else
+    app.scripted().Move(p);
+}
+
 }  // namespace toyframes
 
 namespace {
